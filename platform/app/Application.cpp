@@ -1,0 +1,186 @@
+#include "platform/app/Application.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/core/Log.h"
+#include "platform/prefs/Prefs.h"
+#include "platform/resources/SceneLoader.h"
+
+namespace kg {
+
+Application::Application(AppOptions options, AppPaths paths)
+    : options_(std::move(options)), resources_(std::move(paths.assetsDir), std::move(paths.scenesDir)) {
+  const std::string dataDir = options_.dataDir.empty() ? defaultDataDir() : options_.dataDir;
+  prefs_ = std::make_unique<Prefs>((std::filesystem::path(dataDir) / "prefs.db").string());
+
+  std::uint64_t seed = 1;
+  if (options_.seed) {
+    seed = *options_.seed;
+  } else if (!options_.headless) {
+    seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  }
+  random_.reseed(seed);
+  globalRandom().reseed(seed);
+
+  events_.setTimeSource(&realTimeStamp_);
+  services_.clock = &clock_;
+  services_.input = &input_;
+  services_.random = &random_;
+  services_.events = &events_;
+  services_.prefs = prefs_.get();
+  services_.resources = &resources_;
+  services_.screenWidth = options_.width;
+  services_.screenHeight = options_.height;
+  screenshotsDue_ = options_.screenshots;
+}
+
+Application::~Application() {
+  // The scene's components may still reach the services in their destructors.
+  scene_.reset();
+}
+
+Scene& Application::scene() {
+  if (!scene_) throw std::logic_error("no scene is loaded");
+  return *scene_;
+}
+
+void Application::setPresenter(std::unique_ptr<Presenter> presenter) { presenter_ = std::move(presenter); }
+
+void Application::addFrameSystem(std::function<void(float, float)> system) {
+  frameSystems_.push_back(std::move(system));
+}
+
+void Application::loadScene(const std::string& name) {
+  const std::string file = resources_.sceneFile(name);
+  scene_.reset();
+  clock_.resetSceneTime();
+  auto scene = std::make_unique<Scene>(name, services_);
+  scene->timers().onFired = [this](const std::string& timer, float) { events_.add("timer", timer); };
+  scene_ = std::move(scene);
+  loadSceneFile(file, *scene_);
+  events_.add("scene", name);
+  if (onSceneLoaded) onSceneLoaded(*scene_);
+}
+
+void Application::loadScript(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) throw ScriptError("cannot read script " + file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  loadScriptText(ss.str());
+}
+
+void Application::loadScriptText(const std::string& text) {
+  script_ = std::make_unique<ScriptRunner>(parseScript(text), input_);
+}
+
+void Application::frame(float realDt) {
+  clock_.beginFrame(realDt);
+  realTimeStamp_ = clock_.realtimeSinceStartup();
+  Scene* scene = scene_.get();
+
+  // 1. Input for this frame: the window's events were fed by the presenter; the script's now.
+  if (script_ && scene) script_->feed(clock_.realtimeSinceStartup(), *scene, callTarget);
+  input_.beginFrame();
+  if (!scene) return;
+
+  // 3. Start hooks of what came alive.
+  scene->runStartHooks();
+
+  // 4. Fixed steps of physics.
+  const int steps = clock_.fixedStepsThisFrame();
+  for (int s = 0; s < steps; ++s) {
+    scene->runPhysicsStepHooks();
+    if (physicsStep_) physicsStep_(Clock::kFixedDeltaTime);
+  }
+
+  // 5. Frame hooks.
+  scene->runFrameHooks();
+
+  // 6. Timers and routines that are due.
+  scene->timers().advance(clock_.time());
+  scene->routines().advance(clock_.time(), clock_.realtimeSinceStartup());
+
+  // 7. Animators, particles, audio.
+  for (auto& system : frameSystems_) system(clock_.deltaTime(), clock_.unscaledDeltaTime());
+
+  // 8. The picture, then end-of-frame routines.
+  if (presenter_) {
+    presenter_->present(*scene);
+    for (auto it = screenshotsDue_.begin(); it != screenshotsDue_.end();) {
+      if (clock_.realtimeSinceStartup() + 1e-6f >= it->seconds) {
+        presenter_->screenshot(it->file);
+        it = screenshotsDue_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  scene->routines().endOfFrame();
+
+  if (!pendingScene_.empty()) {
+    const std::string next = std::exchange(pendingScene_, {});
+    loadScene(next);
+  }
+  if (options_.quitAfter >= 0 && clock_.realtimeSinceStartup() + 1e-6f >= options_.quitAfter) quit_ = true;
+}
+
+void Application::runFor(float seconds) {
+  const float end = clock_.realtimeSinceStartup() + seconds - 1e-6f;
+  while (!quit_ && clock_.realtimeSinceStartup() < end) frame(kHeadlessFrameTime);
+}
+
+int Application::run() {
+  try {
+    while (!quit_) {
+      if (presenter_) {
+        if (!presenter_->pollEvents(input_)) break;
+        int w = services_.screenWidth, h = services_.screenHeight;
+        presenter_->screenResized(w, h);
+        services_.screenWidth = w;
+        services_.screenHeight = h;
+        frame(static_cast<float>(presenter_->frameSeconds()));
+      } else {
+        frame(kHeadlessFrameTime);
+      }
+    }
+  } catch (const ScriptError& e) {
+    logError(e.what());
+    if (!options_.stateOut.empty()) writeState(options_.stateOut);
+    return 2;
+  }
+  if (!options_.stateOut.empty() && !writeState(options_.stateOut)) return 1;
+  return 0;
+}
+
+std::string Application::stateJson() const {
+  nlohmann::json base = nlohmann::json::object();
+  base["version"] = KEGLARO_VERSION;
+  base["scene"] = scene_ ? nlohmann::json(scene_->name()) : nlohmann::json(nullptr);
+  base["screen"] = nullptr;
+  base["clock"] = {{"time", clock_.time()},
+                   {"realtimeSinceStartup", clock_.realtimeSinceStartup()},
+                   {"frameCount", clock_.frameCount()},
+                   {"timeScale", clock_.timeScale()}};
+  nlohmann::json events = nlohmann::json::array();
+  for (const auto& e : events_.events()) events.push_back({{"time", e.time}, {"kind", e.kind}, {"text", e.text}});
+  base["events"] = std::move(events);
+  if (events_.dropped() > 0) base["eventsDropped"] = events_.dropped();
+  return state_.render(base);
+}
+
+bool Application::writeState(const std::string& file) const {
+  try {
+    writeFileAtomically(file, stateJson());
+    return true;
+  } catch (const std::exception& e) {
+    logError(std::string("state not written: ") + e.what());
+    return false;
+  }
+}
+
+}  // namespace kg

@@ -1,0 +1,122 @@
+// The application: owns the engine services and the scene, and runs the frame loop, with a
+// window or headless. Headless runs use frames of exactly 1/60 s and run as fast as they can.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app/CommandLine.h"
+#include "platform/app/ScriptRunner.h"
+#include "platform/app/StateWriter.h"
+#include "platform/core/EventLog.h"
+#include "platform/core/Random.h"
+#include "platform/input/Input.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Services.h"
+#include "platform/time/Clock.h"
+
+namespace kg {
+
+class Prefs;
+
+/// Where the application finds its assets and scenes.
+struct AppPaths {
+  std::string assetsDir;
+  std::string scenesDir;
+};
+
+/// What a window adds to the loop: events in, pictures out. Headless runs have none.
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  /// Feeds pending window events into `input`; false when the player closed the window.
+  virtual bool pollEvents(Input& input) = 0;
+  /// Real seconds since the last call (the first call: since creation).
+  virtual double frameSeconds() = 0;
+  /// Draws the scene and the interface and presents the picture.
+  virtual void present(Scene& scene) = 0;
+  /// Writes the picture just drawn to a PNG.
+  virtual void screenshot(const std::string& file) = 0;
+  virtual void screenResized(int& width, int& height) = 0;
+};
+
+class Application {
+ public:
+  static constexpr float kHeadlessFrameTime = 1.0f / 60.0f;
+
+  Application(AppOptions options, AppPaths paths);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  const AppOptions& options() const { return options_; }
+  Services& services() { return services_; }
+  Clock& clock() { return clock_; }
+  Input& input() { return input_; }
+  EventLog& events() { return events_; }
+  Random& random() { return *services_.random; }
+  Prefs& prefs() { return *prefs_; }
+  Resources& resources() { return resources_; }
+  StateWriter& state() { return state_; }
+  /// The scene on display; throws if none is loaded.
+  Scene& scene();
+  bool hasScene() const { return scene_ != nullptr; }
+
+  /// Replaces the scene at once with the scene file of `name` (an error names the file).
+  void loadScene(const std::string& name);
+  /// Replaces the scene at the end of the current frame.
+  void requestSceneLoad(const std::string& name) { pendingScene_ = name; }
+
+  /// Called after every scene load, before its first frame (the game wires itself here).
+  std::function<void(Scene&)> onSceneLoaded;
+  /// Where the script's `call` lines go.
+  ScriptRunner::CallTarget callTarget;
+  /// Systems that run each frame after timers and routines (animators, particles, audio).
+  void addFrameSystem(std::function<void(float dt, float realDt)> system);
+  /// Runs just before each physics step, after the components' physics-step hooks.
+  void setPhysicsStep(std::function<void(float dt)> step) { physicsStep_ = std::move(step); }
+  void setPresenter(std::unique_ptr<Presenter> presenter);
+
+  /// Loads the script file of the options; throws ScriptError naming the bad line.
+  void loadScript(const std::string& file);
+  void loadScriptText(const std::string& text);
+
+  /// One pass of the frame loop, `realDt` real seconds after the last.
+  void frame(float realDt);
+  /// Runs frames until quit; returns the exit code (0, or 2 after a script error).
+  int run();
+  /// Advances `seconds` of real time in headless frames (tests).
+  void runFor(float seconds);
+  void requestQuit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+
+  /// The state JSON that --state-out writes.
+  std::string stateJson() const;
+  /// Writes the state file; false (and a logged error) when it cannot be written.
+  bool writeState(const std::string& file) const;
+
+ private:
+  AppOptions options_;
+  Resources resources_;
+  Clock clock_;
+  Input input_;
+  Random random_;
+  EventLog events_;
+  std::unique_ptr<Prefs> prefs_;
+  Services services_;
+  StateWriter state_;
+  std::unique_ptr<Scene> scene_;
+  std::unique_ptr<Presenter> presenter_;
+  std::unique_ptr<ScriptRunner> script_;
+  std::vector<std::function<void(float, float)>> frameSystems_;
+  std::function<void(float)> physicsStep_;
+  std::vector<Screenshot> screenshotsDue_;
+  std::string pendingScene_;
+  float realTimeStamp_ = 0;  // what the event log stamps entries with
+  bool quit_ = false;
+};
+
+}  // namespace kg

@@ -1,0 +1,174 @@
+#include "platform/app/ScriptRunner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+#include "platform/input/Input.h"
+#include "platform/scene/Registry.h"
+#include "platform/scene/Scene.h"
+
+namespace kg {
+
+namespace {
+
+std::string lineError(int line, const std::string& what) { return "script line " + std::to_string(line) + ": " + what; }
+
+float number(const std::string& word, int line, const char* what) {
+  float v = 0;
+  auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+  if (ec != std::errc() || p != word.data() + word.size() || !std::isfinite(v)) {
+    throw ScriptError(lineError(line, std::string(what) + " must be a number, got '" + word + "'"));
+  }
+  return v;
+}
+
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t\r");
+  if (b == std::string::npos) return {};
+  const auto e = s.find_last_not_of(" \t\r");
+  return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+std::vector<ScriptEvent> parseScript(const std::string& text) {
+  std::vector<ScriptEvent> out;
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    const std::string line = trim(raw);
+    if (line.empty() || line.front() == '#') continue;
+    std::istringstream words(line);
+    std::string timeWord, name;
+    words >> timeWord >> name;
+    if (name.empty()) throw ScriptError(lineError(lineNo, "expected 'SECONDS EVENT ARGUMENTS', got '" + line + "'"));
+    ScriptEvent e;
+    e.line = lineNo;
+    e.time = number(timeWord, lineNo, "the time");
+    if (e.time < 0) throw ScriptError(lineError(lineNo, "the time must not be negative"));
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w);
+    auto need = [&](std::size_t n, const char* form) {
+      if (args.size() != n) throw ScriptError(lineError(lineNo, "'" + name + "' takes " + form));
+    };
+    auto restOfLine = [&] {
+      // Everything after the event name, spaces kept.
+      const auto at = line.find(name, timeWord.size()) + name.size();
+      return at < line.size() ? trim(line.substr(at)) : std::string{};
+    };
+    if (name == "down" || name == "move" || name == "up") {
+      need(2, "X Y");
+      e.kind = name == "down" ? ScriptEvent::Kind::Down : name == "move" ? ScriptEvent::Kind::Move : ScriptEvent::Kind::Up;
+      e.from = e.to = {number(args[0], lineNo, "X"), number(args[1], lineNo, "Y")};
+    } else if (name == "swipe") {
+      need(5, "X1 Y1 X2 Y2 DURATION");
+      e.kind = ScriptEvent::Kind::Swipe;
+      e.from = {number(args[0], lineNo, "X1"), number(args[1], lineNo, "Y1")};
+      e.to = {number(args[2], lineNo, "X2"), number(args[3], lineNo, "Y2")};
+      e.duration = number(args[4], lineNo, "DURATION");
+      if (e.duration < 0) throw ScriptError(lineError(lineNo, "DURATION must not be negative"));
+    } else if (name == "tap") {
+      need(1, "PATH");
+      e.kind = ScriptEvent::Kind::Tap;
+      e.text = args[0];
+    } else if (name == "key") {
+      need(1, "NAME");
+      e.kind = ScriptEvent::Kind::Key;
+      e.text = args[0];
+      std::transform(e.text.begin(), e.text.end(), e.text.begin(), [](unsigned char c) { return std::tolower(c); });
+    } else if (name == "text") {
+      e.kind = ScriptEvent::Kind::Text;
+      e.text = restOfLine();
+      if (e.text.empty()) throw ScriptError(lineError(lineNo, "'text' takes the STRING to type"));
+    } else if (name == "call") {
+      if (args.empty() || args.size() > 2) throw ScriptError(lineError(lineNo, "'call' takes OPERATION [ARGUMENT]"));
+      e.kind = ScriptEvent::Kind::Call;
+      e.text = args[0];
+      if (args.size() == 2) e.argument = args[1];
+    } else {
+      throw ScriptError(lineError(lineNo, "unknown event '" + name + "'"));
+    }
+    out.push_back(std::move(e));
+  }
+  std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
+  return out;
+}
+
+void ScriptRunner::start(const ScriptEvent& e, Scene& scene, const CallTarget& callTarget) {
+  switch (e.kind) {
+    case ScriptEvent::Kind::Down: input_->pointerDown(e.from); break;
+    case ScriptEvent::Kind::Move: input_->pointerMove(e.from); break;
+    case ScriptEvent::Kind::Up: input_->pointerUp(e.from); break;
+    case ScriptEvent::Kind::Swipe:
+      input_->pointerDown(e.from);
+      active_.push_back({&e, 0});
+      break;
+    case ScriptEvent::Kind::Tap: {
+      GameObject* obj = scene.tryFind(e.text);
+      if (!obj) throw ScriptError(lineError(e.line, "no element at '" + e.text + "'"));
+      RectTransform* rt = obj->rectTransform();
+      if (!rt) throw ScriptError(lineError(e.line, "'" + e.text + "' is not an interface element"));
+      const Vec2 centre = rt->screenRect().center();
+      input_->pointerDown(centre);
+      active_.push_back({&e, 0});
+      break;
+    }
+    case ScriptEvent::Kind::Key:
+      input_->keyDown(e.text);
+      active_.push_back({&e, 0});
+      break;
+    case ScriptEvent::Kind::Text: input_->typeText(e.text); break;
+    case ScriptEvent::Kind::Call: {
+      Component* target = callTarget ? callTarget() : nullptr;
+      if (!target || !target->typeInfo()) throw ScriptError(lineError(e.line, "nothing to call '" + e.text + "' on in this scene"));
+      const OperationInfo* op = target->typeInfo()->findOperation(e.text);
+      if (!op) throw ScriptError(lineError(e.line, "unknown operation '" + e.text + "'"));
+      Value arg;
+      try {
+        arg = e.argument.empty() ? Value{} : parseValue(op->argument, e.argument);
+        if (op->argument != ValueKind::None && e.argument.empty()) throw std::invalid_argument("needs an argument");
+      } catch (const std::invalid_argument& ex) {
+        throw ScriptError(lineError(e.line, "operation '" + e.text + "': " + ex.what()));
+      }
+      op->call(*target, arg);
+      break;
+    }
+  }
+}
+
+void ScriptRunner::feed(float now, Scene& scene, const CallTarget& callTarget) {
+  // Gestures under way first: swipes move every frame and end at their time; taps and keys
+  // release one frame after they were pressed.
+  for (auto it = active_.begin(); it != active_.end();) {
+    const ScriptEvent& e = *it->event;
+    bool done = false;
+    if (e.kind == ScriptEvent::Kind::Swipe) {
+      const float t = e.duration > 0 ? (now - e.time) / e.duration : 1.0f;
+      if (t >= 1.0f) {
+        input_->pointerMove(e.to);
+        input_->pointerUp(e.to);
+        done = true;
+      } else {
+        input_->pointerMove(e.from + (e.to - e.from) * std::max(0.0f, t));
+      }
+    } else if (--it->framesLeft < 0) {
+      if (e.kind == ScriptEvent::Kind::Tap) {
+        input_->pointerUp(input_->pointerPosition());
+      } else {
+        input_->keyUp(e.text);
+      }
+      done = true;
+    }
+    it = done ? active_.erase(it) : it + 1;
+  }
+  while (next_ < events_.size() && events_[next_].time <= now + 1e-6f) {
+    start(events_[next_], scene, callTarget);
+    ++next_;
+  }
+}
+
+}  // namespace kg

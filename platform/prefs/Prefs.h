@@ -1,0 +1,73 @@
+// The preference store: typed integer, float and text values by key, kept in one SQLite file in
+// the player's data folder. Every write is on disk when the call returns, so a game that is
+// killed loses nothing it saved; a damaged file is moved aside and the game starts on defaults.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kg {
+
+/// One open store. Keys are case-sensitive texts; each key holds one value of one kind (int,
+/// float or text). Main thread only. Non-copyable; the file stays open for the object's life.
+class Prefs {
+ public:
+  /// Opens the store file at `path`, creating it and its folder if needed. A file that is not a
+  /// readable store (damaged, truncated, not SQLite, fails integrity check) is renamed aside to
+  /// "<path>.damaged-<unix seconds>" with one clear warning in the log, and a fresh empty store
+  /// is created so the game starts on defaults. When no file can be opened at all (the folder
+  /// cannot be created, the path is not a file) the store lives in memory for this run, with a
+  /// warning, so the game still starts; nothing is saved then.
+  explicit Prefs(const std::string& path);
+  ~Prefs();
+  Prefs(const Prefs&) = delete;
+  Prefs& operator=(const Prefs&) = delete;
+
+  /// Reads return `def` when the key is absent or holds a value of another kind.
+  int getInt(std::string_view key, int def = 0) const;
+  float getFloat(std::string_view key, float def = 0.0f) const;
+  std::string getString(std::string_view key, std::string_view def = {}) const;
+
+  /// Each write replaces the key's value (and kind) and is committed to disk before it returns.
+  /// A write that fails (disk full, read-only file) is logged as one warning and changes
+  /// nothing; the store stays usable. A NaN float cannot be stored and is refused the same way.
+  void setInt(std::string_view key, int value);
+  void setFloat(std::string_view key, float value);
+  void setString(std::string_view key, std::string_view value);
+
+  /// True when the key holds a value of any kind.
+  bool hasKey(std::string_view key) const;
+  void deleteKey(std::string_view key);
+  void deleteAll();
+
+  /// The path given to the constructor (also when the store fell back to memory).
+  const std::string& path() const { return path_; }
+  /// True when the constructor moved a damaged file aside and started a fresh store.
+  bool recoveredFromDamage() const { return recovered_; }
+
+ private:
+  enum class OpenResult { Ok, Damaged, Failed };
+  OpenResult openFile(std::string& why);
+  void openInMemory();
+  bool prepareStatements(std::string& why);
+  void close();
+  void runWrite(sqlite3_stmt* stmt, std::string_view what, std::string_view key);
+
+  std::string path_;
+  bool recovered_ = false;
+  sqlite3* db_ = nullptr;
+  // Kept prepared for the life of the store; each use binds, steps and resets.
+  sqlite3_stmt* selectStmt_ = nullptr;
+  sqlite3_stmt* upsertStmt_ = nullptr;
+  sqlite3_stmt* deleteStmt_ = nullptr;
+  sqlite3_stmt* deleteAllStmt_ = nullptr;
+};
+
+/// The folder the game keeps its data in: $XDG_DATA_HOME/keglaro, else
+/// $HOME/.local/share/keglaro (no trailing slash). The folder is not created here.
+std::string defaultDataDir();
+
+}  // namespace kg

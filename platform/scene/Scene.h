@@ -1,0 +1,76 @@
+// A loaded scene: the object tree, its timers and routines, and the hooks' bookkeeping.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/scene/GameObject.h"
+#include "platform/time/Routine.h"
+#include "platform/time/Timers.h"
+
+namespace kg {
+
+class Clock;
+struct Services;
+
+/// Owns every GameObject of one scene. Objects live until the scene is destroyed.
+class Scene {
+ public:
+  /// `services` outlives the scene (the Application owns both).
+  Scene(std::string name, Services& services);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  Services& services() const { return *services_; }
+  const Clock& clock() const;
+  Timers& timers() { return timers_; }
+  Routines& routines() { return routines_; }
+
+  /// Makes a new object under `parent` (nullptr: a root). Interface elements take a RectTransform.
+  GameObject& createObject(std::string name, GameObject* parent = nullptr, bool rectTransform = false);
+
+  /// An object by slash path from a root ("Canvas/InGame/ScorecardParent"), or by name anywhere
+  /// when there is no slash. Inactive objects are found too. Throws SceneError naming the path.
+  GameObject& find(std::string_view path) const;
+  GameObject* tryFind(std::string_view path) const;
+  /// Every object with the tag, in tree order.
+  std::vector<GameObject*> findWithTag(std::string_view tag) const;
+  std::vector<GameObject*> roots() const;
+  std::size_t objectCount() const { return objects_.size(); }
+
+  /// Runs creation hooks of everything active that has not had one (a freshly loaded scene).
+  void activateLoadedObjects();
+  /// Start hooks of components that became alive since the last call (frame step 3).
+  void runStartHooks();
+  /// Frame hooks of every live component, in order of creation.
+  void runFrameHooks();
+  /// Physics-step hooks of every live component.
+  void runPhysicsStepHooks();
+  /// Calls `fn` for each live (created, started, active and enabled) component.
+  void forEachLiveComponent(const std::function<void(Component&)>& fn);
+
+  // Bookkeeping called by GameObject and Component.
+  void componentAdded(Component& c);
+  void activationChanged(GameObject& obj);
+  void enabledChanged(Component& c);
+
+ private:
+  void deliverCreateAndEnable(Component& c);
+  GameObject* findByName(std::string_view name) const;
+
+  std::string name_;
+  Services* services_;
+  std::vector<std::unique_ptr<GameObject>> objects_;
+  std::vector<Component*> components_;      // every component, in order of creation
+  std::vector<Component*> pendingStart_;    // created, waiting for their start hook
+  Timers timers_;
+  Routines routines_;
+  bool loaded_ = false;                     // creation hooks run as objects come alive
+};
+
+}  // namespace kg
