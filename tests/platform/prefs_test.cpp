@@ -20,6 +20,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -289,6 +290,8 @@ const Damage kDamages[] = {
        return bytes;
      }},
 };
+
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 
 class PrefsDamageTest : public PrefsTest, public ::testing::WithParamInterface<Damage> {};
 
