@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 
+#include "game/GameApp.h"
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
 #include "platform/core/Log.h"
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "keglaro: this build has no window yet; run it with --headless\n");
       return 1;
     }
+    keglaro::connectGame(app);
     if (!options.script.empty()) app.loadScript(options.script);
     app.loadScene(options.scene.empty() ? kStartupScene : options.scene);
     return app.run();

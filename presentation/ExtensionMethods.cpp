@@ -1,5 +1,6 @@
 #include "presentation/ExtensionMethods.h"
 
+#include "platform/physics/Rigidbody.h"
 #include "platform/scene/Transform.h"
 
 namespace ExtensionMethods {
@@ -38,6 +39,19 @@ void SetScaleY(kg::Transform& t, float y) { replaceComponent<1>(t, y, &kg::Trans
 void SetScaleZ(kg::Transform& t, float z) { replaceComponent<2>(t, z, &kg::Transform::localScale, &kg::Transform::setLocalScale); }
 void AddScale(kg::Transform& t, Vec3 offset) { t.setLocalScale(t.localScale() + offset); }
 void AddScale(kg::Transform& t, float x, float y, float z) { AddScale(t, Vec3(x, y, z)); }
+
+namespace {
+template <int Axis>
+void replaceBodyComponent(kg::Rigidbody& body, float v) {
+  Vec3 p = body.position();
+  p[Axis] = v;
+  body.setPosition(p);
+}
+}  // namespace
+
+void SetPositionX(kg::Rigidbody& body, float x) { replaceBodyComponent<0>(body, x); }
+void SetPositionY(kg::Rigidbody& body, float y) { replaceBodyComponent<1>(body, y); }
+void SetPositionZ(kg::Rigidbody& body, float z) { replaceBodyComponent<2>(body, z); }
 
 void SetAnchoredPositionX(kg::RectTransform& r, float x) { r.anchoredPosition.x = x; }
 void SetAnchoredPositionY(kg::RectTransform& r, float y) { r.anchoredPosition.y = y; }

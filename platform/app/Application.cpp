@@ -6,8 +6,12 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/anim/Animator.h"
+#include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/resources/SceneLoader.h"
 
 namespace kg {
@@ -26,6 +30,8 @@ Application::Application(AppOptions options, AppPaths paths)
   random_.reseed(seed);
   globalRandom().reseed(seed);
 
+  physics_ = std::make_unique<PhysicsWorld>();
+  audio_ = std::make_unique<Audio>(resources_, &events_);
   events_.setTimeSource(&realTimeStamp_);
   services_.clock = &clock_;
   services_.input = &input_;
@@ -33,13 +39,15 @@ Application::Application(AppOptions options, AppPaths paths)
   services_.events = &events_;
   services_.prefs = prefs_.get();
   services_.resources = &resources_;
+  services_.physics = physics_.get();
+  services_.audio = audio_.get();
   services_.screenWidth = options_.width;
   services_.screenHeight = options_.height;
   screenshotsDue_ = options_.screenshots;
 }
 
 Application::~Application() {
-  // The scene's components may still reach the services in their destructors.
+  // The scene's components reach the services (physics, sound) in their destructors.
   scene_.reset();
 }
 
@@ -49,6 +57,12 @@ Scene& Application::scene() {
 }
 
 void Application::setPresenter(std::unique_ptr<Presenter> presenter) { presenter_ = std::move(presenter); }
+
+void Application::setAudio(std::unique_ptr<Audio> audio) {
+  if (scene_) throw std::logic_error("the sound output is chosen before a scene loads");
+  audio_ = std::move(audio);
+  services_.audio = audio_.get();
+}
 
 void Application::addFrameSystem(std::function<void(float, float)> system) {
   frameSystems_.push_back(std::move(system));
@@ -95,7 +109,7 @@ void Application::frame(float realDt) {
   const int steps = clock_.fixedStepsThisFrame();
   for (int s = 0; s < steps; ++s) {
     scene->runPhysicsStepHooks();
-    if (physicsStep_) physicsStep_(Clock::kFixedDeltaTime);
+    physics_->step(Clock::kFixedDeltaTime);
   }
 
   // 5. Frame hooks.
@@ -106,7 +120,10 @@ void Application::frame(float realDt) {
   scene->routines().advance(clock_.time(), clock_.realtimeSinceStartup());
 
   // 7. Animators, particles, audio.
+  advanceAnimators(*scene, clock_.deltaTime());
+  advanceParticles(*scene, clock_.deltaTime(), clock_.unscaledDeltaTime());
   for (auto& system : frameSystems_) system(clock_.deltaTime(), clock_.unscaledDeltaTime());
+  audio_->update(clock_.unscaledDeltaTime());
 
   // 8. The picture, then end-of-frame routines.
   if (presenter_) {

@@ -21,6 +21,8 @@
 namespace kg {
 
 class Prefs;
+class PhysicsWorld;
+class Audio;
 
 /// Where the application finds its assets and scenes.
 struct AppPaths {
@@ -59,6 +61,8 @@ class Application {
   EventLog& events() { return events_; }
   Random& random() { return *services_.random; }
   Prefs& prefs() { return *prefs_; }
+  PhysicsWorld& physics() { return *physics_; }
+  Audio& audio() { return *audio_; }
   Resources& resources() { return resources_; }
   StateWriter& state() { return state_; }
   /// The scene on display; throws if none is loaded.
@@ -76,9 +80,9 @@ class Application {
   ScriptRunner::CallTarget callTarget;
   /// Systems that run each frame after timers and routines (animators, particles, audio).
   void addFrameSystem(std::function<void(float dt, float realDt)> system);
-  /// Runs just before each physics step, after the components' physics-step hooks.
-  void setPhysicsStep(std::function<void(float dt)> step) { physicsStep_ = std::move(step); }
   void setPresenter(std::unique_ptr<Presenter> presenter);
+  /// Replaces the silent sound output with a real one (the window's); before any scene loads.
+  void setAudio(std::unique_ptr<Audio> audio);
 
   /// Loads the script file of the options; throws ScriptError naming the bad line.
   void loadScript(const std::string& file);
@@ -106,13 +110,14 @@ class Application {
   Random random_;
   EventLog events_;
   std::unique_ptr<Prefs> prefs_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<Audio> audio_;
   Services services_;
   StateWriter state_;
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<ScriptRunner> script_;
   std::vector<std::function<void(float, float)>> frameSystems_;
-  std::function<void(float)> physicsStep_;
   std::vector<Screenshot> screenshotsDue_;
   std::string pendingScene_;
   float realTimeStamp_ = 0;  // what the event log stamps entries with

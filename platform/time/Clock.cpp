@@ -21,6 +21,7 @@ void Clock::beginFrame(float realDt) {
   deltaTime_ = unscaledDeltaTime_ * timeScale_;
   realtime_ += real;
   time_ += deltaTime_;
+  gameTimeTotal_ += deltaTime_;
   accumulator_ += deltaTime_;
   ++frameCount_;
 }

@@ -32,6 +32,8 @@ class Clock {
   float unscaledDeltaTime() const { return static_cast<float>(unscaledDeltaTime_); }
   /// Game seconds since the scene loaded; stands still while paused.
   float time() const { return static_cast<float>(time_); }
+  /// Game seconds since the application started, across scene loads; stands still while paused.
+  float gameTimeSinceStartup() const { return static_cast<float>(gameTimeTotal_); }
   /// Real seconds since the application started (uncapped).
   float realtimeSinceStartup() const { return static_cast<float>(realtime_); }
   /// Frames begun so far: 1 during the first frame.
@@ -50,6 +52,7 @@ class Clock {
   double deltaTime_ = 0.0;
   double unscaledDeltaTime_ = 0.0;
   double time_ = 0.0;
+  double gameTimeTotal_ = 0.0;  // game time since start-up, across scene loads
   double realtime_ = 0.0;
   double accumulator_ = 0.0;  // game seconds not yet run as physics steps
   std::int64_t frameCount_ = 0;

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
 #include "support/SceneFixture.h"
 
@@ -88,6 +90,26 @@ TEST(ExtensionMethods, AddRotationTurnsAboutTheObjectsOwnAxes) {
   AddRotation(t, Vec3(90, 0, 0));
   // A second identical call turns it a further 90 degrees: forward is now world -x.
   expectNear(t.forward(), {-1, 0, 0});
+}
+
+TEST(ExtensionMethods, BodySettersMoveTheBodyAndTheSimulationCarriesOn) {
+  kgtest::SceneFixture f;
+  kg::PhysicsWorld world;
+  world.setGravity(Vec3(0.0f));
+  f.services.physics = &world;
+  kg::GameObject& obj = f.scene.createObject("body");
+  obj.transform().setPosition({2, 5, 3});
+  kg::Rigidbody& body = obj.addComponent<kg::Rigidbody>();
+  f.scene.activateLoadedObjects();
+  body.setVelocity({0, 0, 10});
+  SetPositionX(body, 1);
+  expectNear(body.position(), {1, 5, 3});
+  SetPositionY(body, 4);
+  SetPositionZ(body, 0);
+  expectNear(body.position(), {1, 4, 0});
+  world.step(0.1f);  // the body moves on from where it was put, at its own speed
+  expectNear(body.position(), {1, 4, 1}, 1e-3f);
+  expectNear(obj.transform().position(), {1, 4, 1}, 1e-3f);
 }
 
 TEST(ExtensionMethods, RectSettersChangeOneTerm) {

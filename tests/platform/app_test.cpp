@@ -137,6 +137,7 @@ class AppTest : public testing::Test {
         {"name": "Canvas", "rect": {"anchor": [0, 0], "pivot": [0, 0], "sizeDelta": [1080, 1920]}, "children": [
           {"name": "Btn", "rect": {"anchor": [0.5, 0.25], "sizeDelta": [200, 100]}} ]} ]})";
   }
+  void TearDown() override { fs::remove_all(dir); }
   std::unique_ptr<kg::Application> makeApp() {
     kg::AppOptions o;
     o.headless = true;
@@ -248,6 +249,7 @@ TEST(Executable, HeadlessRunWritesValidStateAndScriptErrorsNameTheLine) {
   EXPECT_EQ(runExe("--version", rc), std::string("KEGLARO ") + KEGLARO_VERSION + "\n");
   EXPECT_NE(runExe("--nope", rc).find("unknown option '--nope'"), std::string::npos);
   EXPECT_NE(rc, 0);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,0 +1,597 @@
+// The physics world's step: sub-ticks, kinematic following, forces and damping, finding
+// contact and trigger pairs after every tick and delivering them; ray casts.
+#include "platform/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+#include <LinearMath/btAabbUtil2.h>
+
+#include "platform/core/Log.h"
+#include "platform/physics/WorldImpl.h"
+#include "platform/scene/GameObject.h"
+
+namespace kg {
+namespace detail {
+namespace {
+
+/// A solid pair counts as touching when its surfaces are closer than this (or the solver
+/// pushed them apart), world units.
+constexpr float kTouchDistance = 0.01f;
+/// A solid pair must be apart for this many consecutive ticks before touching again is a new
+/// contact: resting contacts flicker in and out of Bullet's manifolds.
+constexpr int kContactGraceTicks = 4;
+/// Seconds below the sleeping speeds before a body falls asleep (Bullet's global setting).
+constexpr float kSleepDelay = 0.5f;
+/// Ray hits closer to the origin than this are the ray starting inside, world units.
+constexpr float kInsideDistance = 1e-4f;
+constexpr float kMaxRayLength = 1e5f;
+
+/// Mixes the two colliders' materials the way the usual game engines do: the mean.
+bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                      const btCollisionObjectWrapper* w1, int, int) {
+  const auto* a = static_cast<const ColliderState*>(w0->getCollisionShape()->getUserPointer());
+  const auto* b = static_cast<const ColliderState*>(w1->getCollisionShape()->getUserPointer());
+  if (!a || !b) return false;
+  const Collider& ca = *a->collider;
+  const Collider& cb = *b->collider;
+  cp.m_combinedFriction = 0.5f * (ca.friction() + cb.friction());
+  cp.m_combinedRestitution = 0.5f * (ca.restitution() + cb.restitution());
+  cp.m_combinedRollingFriction = 0.5f * (ca.rollingFriction() + cb.rollingFriction());
+  cp.m_combinedSpinningFriction = cp.m_combinedRollingFriction;
+  return true;
+}
+
+ColliderState* colliderOf(const ObjectTag& tag, int childIndex) {
+  if (tag.collider) return tag.collider;
+  if (!tag.body || tag.body->solids.empty()) return nullptr;
+  const auto& solids = tag.body->solids;
+  if (childIndex >= 0 && childIndex < static_cast<int>(solids.size())) return solids[childIndex];
+  return solids.front();
+}
+
+bool isDynamic(const BodyState* b) { return b && !b->body->isKinematic(); }
+
+Rigidbody* bodyOf(const ColliderState& c) { return c.owner ? c.owner->body : nullptr; }
+
+GameObject* objectOf(const ColliderState& c) {
+  return c.owner ? &c.owner->body->gameObject() : &c.collider->gameObject();
+}
+
+/// Velocity of the side's body at a world point, as it was when the tick began.
+btVector3 velocityAt(const ColliderState& c, const btVector3& point) {
+  const BodyState* b = c.owner;
+  if (!b || !b->rb) return btVector3(0, 0, 0);
+  return b->tickLinVel + b->tickAngVel.cross(point - b->rb->getCenterOfMassPosition());
+}
+
+}  // namespace
+
+struct WorldImpl::Touch {
+  PairKey key;
+  ColliderState* a = nullptr;  // the lower serial
+  ColliderState* b = nullptr;
+  bool trigger = false;
+  btVector3 point{0, 0, 0};
+  btVector3 normal{0, 0, 0};  // from b towards a
+  float depth = 0.0f;
+  float impulse = 0.0f;
+};
+
+struct WorldImpl::Event {
+  enum Kind { Begin, Enter, Exit } kind = Begin;
+  std::uint64_t a = 0, b = 0;
+  Vec3 point{0.0f};
+  Vec3 normal{0.0f};        // from b towards a
+  Vec3 relativeVelocity{0.0f};  // b's minus a's
+  float impulse = 0.0f;
+};
+
+WorldImpl::WorldImpl(PhysicsWorld& facade) : facade_(&facade) {
+  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  dispatcher_ = std::make_unique<SolidDispatcher>(config_.get());
+  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+  world_ = std::make_unique<TickWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+  world_->setGravity(toBt(gravity_));
+  // Low enough that pins glancing off each other still bounce: a lively deck.
+  world_->getSolverInfo().m_restitutionVelocityThreshold = 2.0f;
+  // Process-wide Bullet settings; every world sets the same values.
+  gContactAddedCallback = &combineMaterials;
+  gDeactivationTime = kSleepDelay;
+}
+
+WorldImpl::~WorldImpl() {
+  // Components outlive the world here: cut them loose first, so they never reach back.
+  for (auto& [serial, b] : bodies_) {
+    b->body->state_ = nullptr;
+    b->body->world_ = nullptr;
+    removeBodyFromWorld(*b);
+  }
+  for (auto& [serial, c] : colliders_) {
+    c->collider->state_ = nullptr;
+    c->collider->world_ = nullptr;
+    removeObjectFromWorld(*c);
+  }
+  pairs_.clear();
+  bodies_.clear();     // compounds go before the collider shapes they list
+  colliders_.clear();
+}
+
+void WorldImpl::setGravity(Vec3 g) {
+  gravity_ = g;
+  world_->setGravity(toBt(g));
+  for (auto& [serial, b] : bodies_) applyBodySettings(*b);
+}
+
+float WorldImpl::bounceThreshold() const {
+  return world_->getSolverInfo().m_restitutionVelocityThreshold;
+}
+
+void WorldImpl::setBounceThreshold(float v) { world_->getSolverInfo().m_restitutionVelocityThreshold = v; }
+
+// ----------------------------------------------------------------------------------------
+// The step
+
+void WorldImpl::step(float dt) {
+  assert(!stepping_ && "PhysicsWorld::step called from inside a step (a physics hook)");
+  if (stepping_) return;
+  if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+  flush();
+  stepping_ = true;
+  const int n = subSteps_;
+  const float h = dt / static_cast<float>(n);
+  for (auto& [serial, b] : bodies_) {
+    if (!b->inWorld) continue;
+    btRigidBody& rb = *b->rb;
+    if (b->body->isKinematic()) {
+      b->kinStart = rb.getInterpolationWorldTransform();
+      b->kinTarget = rb.getWorldTransform();
+      btVector3 lin, ang;
+      btTransformUtil::calculateVelocity(b->kinStart, b->kinTarget, dt, lin, ang);
+      rb.setLinearVelocity(lin);
+      rb.setAngularVelocity(ang);
+      b->stepForce.setZero();
+    } else {
+      b->stepForce = b->pendingForce;
+    }
+    b->pendingForce.setZero();
+  }
+  for (int tick = 0; tick < n; ++tick) {
+    beginTick(tick, h);
+    world_->tick(h);
+    endTick();
+  }
+  for (auto& [serial, b] : bodies_) {
+    b->teleportNext = false;
+    if (!b->inWorld) continue;
+    b->rb->clearForces();
+    if (b->body->isKinematic()) {
+      b->rb->setWorldTransform(b->kinTarget);
+      b->rb->setInterpolationWorldTransform(b->kinTarget);
+    }
+  }
+  writeBack();
+  stepping_ = false;
+}
+
+void WorldImpl::beginTick(int tick, float h) {
+  const float along = static_cast<float>(tick + 1) / static_cast<float>(subSteps_);
+  for (auto& [serial, b] : bodies_) {
+    if (!b->inWorld) continue;
+    btRigidBody& rb = *b->rb;
+    const Rigidbody& body = *b->body;
+    if (body.isKinematic()) {
+      btTransform t;
+      t.setOrigin(b->kinStart.getOrigin().lerp(b->kinTarget.getOrigin(), along));
+      t.setRotation(b->kinStart.getRotation().slerp(b->kinTarget.getRotation(), along));
+      rb.setWorldTransform(t);
+      b->tickLinVel = rb.getLinearVelocity();
+      b->tickAngVel = rb.getAngularVelocity();
+    } else if (rb.isActive()) {
+      rb.setLinearVelocity(rb.getLinearVelocity() * (1.0f / (1.0f + body.drag() * h)));
+      rb.setAngularVelocity(rb.getAngularVelocity() * (1.0f / (1.0f + body.angularDrag() * h)));
+      b->tickLinVel = rb.getLinearVelocity();
+      b->tickAngVel = rb.getAngularVelocity();
+      rb.clearForces();
+      rb.applyCentralForce(b->stepForce);
+      rb.applyGravity();
+    } else {
+      b->tickLinVel.setZero();
+      b->tickAngVel.setZero();
+    }
+  }
+}
+
+void WorldImpl::endTick() {
+  ++tickCount_;
+  for (auto& [serial, b] : bodies_) {
+    if (!b->inWorld || b->body->isKinematic()) continue;
+    const float maxW = b->body->maxAngularVelocity();
+    const btVector3 w = b->rb->getAngularVelocity();
+    if (w.length2() > maxW * maxW) b->rb->setAngularVelocity(w * (maxW / w.length()));
+  }
+  std::vector<Touch> touches;
+  collectContactTouches(touches);
+  collectTriggerTouches(touches);
+  mergeTouches(touches);
+  std::vector<Event> events;
+  diffPairs(touches, events);
+  if (events.empty()) return;
+  deliver(events);
+  flush();  // hooks may have moved, switched or removed bodies
+}
+
+void WorldImpl::collectContactTouches(std::vector<Touch>& out) const {
+  const int count = dispatcher_->getNumManifolds();
+  for (int i = 0; i < count; ++i) {
+    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    const auto* t0 = static_cast<const ObjectTag*>(m->getBody0()->getUserPointer());
+    const auto* t1 = static_cast<const ObjectTag*>(m->getBody1()->getUserPointer());
+    if (!t0 || !t1) continue;
+    for (int k = 0; k < points; ++k) {
+      const btManifoldPoint& pt = m->getContactPoint(k);
+      if (pt.getDistance() >= kTouchDistance && pt.getAppliedImpulse() <= 0.0f) continue;
+      ColliderState* a = colliderOf(*t0, pt.m_index0);
+      ColliderState* b = colliderOf(*t1, pt.m_index1);
+      if (!a || !b || a == b) continue;
+      if (a->owner && a->owner == b->owner) continue;
+      if (!isDynamic(a->owner) && !isDynamic(b->owner)) continue;
+      Touch t;
+      t.normal = pt.m_normalWorldOnB;  // from body 1 towards body 0
+      if (a->serial > b->serial) {
+        std::swap(a, b);
+        t.normal = -t.normal;
+      }
+      t.key = {a->serial, b->serial};
+      t.a = a;
+      t.b = b;
+      t.point = (pt.m_positionWorldOnA + pt.m_positionWorldOnB) * 0.5f;
+      t.depth = pt.getDistance();
+      t.impulse = pt.getAppliedImpulse();
+      out.push_back(t);
+    }
+  }
+}
+
+namespace {
+
+/// One convex piece of a Bullet object: a static collider or trigger, or a body's child.
+struct Part {
+  ColliderState* collider;
+  const btConvexShape* shape;
+  btTransform frame;
+};
+
+void partsOf(const btCollisionObject& obj, const ObjectTag& tag, std::vector<Part>& out) {
+  out.clear();
+  if (tag.collider) {
+    out.push_back({tag.collider, static_cast<const btConvexShape*>(obj.getCollisionShape()), obj.getWorldTransform()});
+    return;
+  }
+  const BodyState* b = tag.body;
+  if (!b || !b->compound) return;
+  const btCompoundShape& compound = *b->compound;
+  const int n = std::min(compound.getNumChildShapes(), static_cast<int>(b->solids.size()));
+  for (int i = 0; i < n; ++i) {
+    out.push_back({b->solids[i], static_cast<const btConvexShape*>(compound.getChildShape(i)),
+                   obj.getWorldTransform() * compound.getChildTransform(i)});
+  }
+}
+
+/// True while neither side can have moved: a static collider, an unmoved static trigger, or
+/// a sleeping dynamic body.
+bool isStill(const btCollisionObject& obj, const ObjectTag& tag) {
+  if (tag.body) return !tag.body->body->isKinematic() && !obj.isActive();
+  const ColliderState& c = *tag.collider;
+  return c.role == ObjectRole::StaticSolid || (c.role == ObjectRole::StaticTrigger && !c.moved);
+}
+
+/// Whether two convex shapes overlap, margins included: GJK alone, no penetration depth.
+bool overlap(const Part& a, const Part& b) {
+  btVector3 loA, hiA, loB, hiB;
+  a.shape->getAabb(a.frame, loA, hiA);
+  b.shape->getAabb(b.frame, loB, hiB);
+  if (!TestAabbAgainstAabb2(loA, hiA, loB, hiB)) return false;
+  btGjkEpaSolver2::sResults r;
+  const btVector3 guess = a.frame.getOrigin() - b.frame.getOrigin();
+  if (!btGjkEpaSolver2::Distance(a.shape, a.frame, b.shape, b.frame, guess, r))
+    return r.status == btGjkEpaSolver2::sResults::Penetrating;
+  return r.distance < a.shape->getMargin() + b.shape->getMargin();
+}
+
+}  // namespace
+
+void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
+  // Where everything is now, after this tick's motion: an overlap lasting a single tick counts.
+  for (auto& [serial, b] : bodies_) placeBodyTriggers(*b);
+  world_->updateAabbs();
+  world_->computeOverlappingPairs();
+  std::vector<Part> parts0, parts1;
+  const btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < pairs.size(); ++i) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+    if (o0->hasContactResponse() && o1->hasContactResponse()) continue;
+    const auto* t0 = static_cast<const ObjectTag*>(o0->getUserPointer());
+    const auto* t1 = static_cast<const ObjectTag*>(o1->getUserPointer());
+    if (!t0 || !t1) continue;
+    const bool still = isStill(*o0, *t0) && isStill(*o1, *t1);
+    partsOf(*o0, *t0, parts0);
+    partsOf(*o1, *t1, parts1);
+    for (const Part& p0 : parts0) {
+      for (const Part& p1 : parts1) {
+        ColliderState* a = p0.collider;
+        ColliderState* b = p1.collider;
+        if (a == b || (a->owner && a->owner == b->owner) || (!a->owner && !b->owner)) continue;
+        if (a->serial > b->serial) std::swap(a, b);
+        const PairKey key{a->serial, b->serial};
+        // Nothing moved: what touched last tick still does, without asking GJK again.
+        bool touching = false;
+        if (still) {
+          const auto known = pairs_.find(key);
+          touching = known != pairs_.end() && known->second.trigger;
+        }
+        if (!touching && !overlap(p0, p1)) continue;
+        Touch t;
+        t.key = key;
+        t.a = a;
+        t.b = b;
+        t.trigger = true;
+        out.push_back(t);
+      }
+    }
+  }
+  for (auto& [serial, c] : colliders_) c->moved = false;
+}
+
+void WorldImpl::mergeTouches(std::vector<Touch>& out) {
+  // One touch per pair: the deepest point, the impulses summed.
+  std::stable_sort(out.begin(), out.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+  std::size_t w = 0;
+  for (std::size_t r = 0; r < out.size(); ++r) {
+    if (w > 0 && out[w - 1].key == out[r].key) {
+      Touch& kept = out[w - 1];
+      kept.impulse += out[r].impulse;
+      if (out[r].depth < kept.depth) {
+        kept.depth = out[r].depth;
+        kept.point = out[r].point;
+        kept.normal = out[r].normal;
+      }
+    } else {
+      out[w++] = out[r];
+    }
+  }
+  out.resize(w);
+}
+
+void WorldImpl::diffPairs(std::vector<Touch>& touches, std::vector<Event>& events) {
+  std::vector<Event> began;
+  for (const Touch& t : touches) {
+    auto it = pairs_.find(t.key);
+    if (it != pairs_.end() && it->second.trigger != t.trigger) {  // a collider changed role
+      if (it->second.trigger) events.push_back({Event::Exit, t.key.first, t.key.second});
+      pairs_.erase(it);
+      it = pairs_.end();
+    }
+    if (it != pairs_.end()) {
+      it->second.absentTicks = 0;
+      it->second.seenTick = tickCount_;
+      continue;
+    }
+    pairs_.emplace(t.key, PairRecord{t.a, t.b, t.trigger, 0, tickCount_});
+    Event e;
+    e.kind = t.trigger ? Event::Enter : Event::Begin;
+    e.a = t.key.first;
+    e.b = t.key.second;
+    if (!t.trigger) {
+      e.point = toVec(t.point);
+      e.normal = toVec(t.normal.fuzzyZero() ? btVector3(0, 1, 0) : t.normal.normalized());
+      e.relativeVelocity = toVec(velocityAt(*t.b, t.point) - velocityAt(*t.a, t.point));
+      e.impulse = t.impulse;
+    }
+    began.push_back(e);
+  }
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    PairRecord& rec = it->second;
+    if (rec.seenTick == tickCount_) {
+      ++it;
+    } else if (rec.trigger) {
+      events.push_back({Event::Exit, it->first.first, it->first.second});
+      it = pairs_.erase(it);
+    } else if (++rec.absentTicks >= kContactGraceTicks) {
+      it = pairs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  events.insert(events.end(), began.begin(), began.end());
+}
+
+namespace {
+
+/// The objects whose components hear about a collider: its own and its body's.
+struct Receivers {
+  GameObject* objects[2] = {nullptr, nullptr};
+  explicit Receivers(const ColliderState& c) {
+    objects[0] = &c.collider->gameObject();
+    if (c.owner && &c.owner->body->gameObject() != objects[0]) objects[1] = &c.owner->body->gameObject();
+  }
+  template <class Fn>
+  void each(Fn&& fn) const {
+    for (GameObject* obj : objects) {
+      if (!obj) continue;
+      // A hook may add components: index rather than iterate.
+      for (std::size_t i = 0; i < obj->components().size(); ++i) {
+        Component* comp = obj->components()[i].get();
+        if (comp->isActiveAndEnabled()) fn(*comp);
+      }
+    }
+  }
+};
+
+}  // namespace
+
+void WorldImpl::deliver(const std::vector<Event>& events) {
+  auto find = [this](std::uint64_t serial) -> ColliderState* {
+    auto it = colliders_.find(serial);
+    return it == colliders_.end() ? nullptr : it->second.get();
+  };
+  for (const Event& e : events) {
+    ColliderState* a = find(e.a);
+    ColliderState* b = find(e.b);
+    if (!a || !b) continue;  // left the simulation in an earlier hook
+    Collider* ca = a->collider;
+    Collider* cb = b->collider;
+    const Receivers toA(*a), toB(*b);
+    if (e.kind == Event::Begin) {
+      const Contact forA{ca, cb, bodyOf(*b), objectOf(*b), e.point, e.normal, e.relativeVelocity, e.impulse};
+      const Contact forB{cb, ca, bodyOf(*a), objectOf(*a), e.point, -e.normal, -e.relativeVelocity, e.impulse};
+      toA.each([&](Component& c) { c.onContactBegin(forA); });
+      if (!find(e.a) || !find(e.b)) continue;
+      toB.each([&](Component& c) { c.onContactBegin(forB); });
+    } else if (e.kind == Event::Enter) {
+      toA.each([&](Component& c) { c.onTriggerEnter(*cb); });
+      if (!find(e.a) || !find(e.b)) continue;
+      toB.each([&](Component& c) { c.onTriggerEnter(*ca); });
+    } else {
+      toA.each([&](Component& c) { c.onTriggerExit(*cb); });
+      if (!find(e.a) || !find(e.b)) continue;
+      toB.each([&](Component& c) { c.onTriggerExit(*ca); });
+    }
+  }
+}
+
+void WorldImpl::writeBack() {
+  // Parents before children, so a child's transform is written last and read back exactly.
+  std::vector<std::pair<int, BodyState*>> order;
+  for (auto& [serial, b] : bodies_) {
+    if (!b->inWorld || (b->body->isKinematic() && !b->writeBack)) continue;
+    int depth = 0;
+    for (const GameObject* g = b->body->gameObject().parent(); g; g = g->parent()) ++depth;
+    order.emplace_back(depth, b.get());
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (auto& [depth, b] : order) {
+    const btTransform& t = b->rb->getWorldTransform();
+    const Quat rot = toQuat(t.getRotation());
+    Transform& tr = b->body->transform();
+    tr.setPosition(toVec(t.getOrigin()) - rot * b->com);
+    tr.setRotation(rot);
+    b->lastPos = tr.position();
+    b->lastRot = tr.rotation();
+    b->writeBack = false;
+  }
+}
+
+// ----------------------------------------------------------------------------------------
+// Casts
+
+namespace {
+
+class RayCallback : public btCollisionWorld::RayResultCallback {
+ public:
+  RayCallback(const btVector3& dir, float length, std::uint32_t mask, bool hitTriggers)
+      : dir_(dir), length_(length), mask_(mask), hitTriggers_(hitTriggers) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!RayResultCallback::needsCollision(proxy)) return false;
+    const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (!hitTriggers_ && !obj->hasContactResponse()) return false;
+    return obj->getUserPointer() != nullptr;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    const auto* tag = static_cast<const ObjectTag*>(r.m_collisionObject->getUserPointer());
+    const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    ColliderState* c = tag ? colliderOf(*tag, child) : nullptr;
+    if (!c) return m_closestHitFraction;
+    if (!(mask_ & (1u << c->collider->gameObject().layer()))) return m_closestHitFraction;
+    const btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                           : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    // A ray that starts inside a collider does not hit it, entering or leaving.
+    if (r.m_hitFraction * length_ < kInsideDistance || n.dot(dir_) >= 0.0f) return m_closestHitFraction;
+    m_closestHitFraction = r.m_hitFraction;
+    m_collisionObject = r.m_collisionObject;
+    best = c;
+    normal = n;
+    return r.m_hitFraction;
+  }
+
+  ColliderState* best = nullptr;
+  btVector3 normal{0, 0, 0};
+
+ private:
+  btVector3 dir_;
+  float length_;
+  std::uint32_t mask_;
+  bool hitTriggers_;
+};
+
+}  // namespace
+
+bool WorldImpl::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+                        bool hitTriggers) {
+  const float len = glm::length(direction);
+  if (!(len > 0.0f) || !std::isfinite(len) || !(maxDistance > 0.0f)) return false;
+  flush();
+  world_->updateAabbs();
+  const Vec3 dir = direction / len;
+  const float length = std::min(maxDistance, kMaxRayLength);
+  const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
+  RayCallback cb(toBt(dir), length, layerMask, hitTriggers);
+  world_->rayTest(from, to, cb);
+  if (!cb.best) return false;
+  hit.distance = cb.m_closestHitFraction * length;
+  hit.point = origin + dir * hit.distance;
+  hit.normal = toVec(cb.normal.normalized());
+  hit.collider = cb.best->collider;
+  hit.rigidbody = bodyOf(*cb.best);
+  hit.object = objectOf(*cb.best);
+  return true;
+}
+
+}  // namespace detail
+
+// ----------------------------------------------------------------------------------------
+// PhysicsWorld
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<detail::WorldImpl>(*this)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+Vec3 PhysicsWorld::gravity() const { return impl_->gravity(); }
+void PhysicsWorld::setGravity(Vec3 g) { impl_->setGravity(g); }
+int PhysicsWorld::subSteps() const { return impl_->subSteps(); }
+
+void PhysicsWorld::setSubSteps(int n) {
+  assert(n >= 1 && n <= 32 && "PhysicsWorld::setSubSteps wants 1..32");
+  if (n < 1 || n > 32) {
+    logWarning("physics sub-steps " + std::to_string(n) + " out of 1..32; keeping " +
+               std::to_string(impl_->subSteps()));
+    return;
+  }
+  impl_->setSubSteps(n);
+}
+
+float PhysicsWorld::bounceThreshold() const { return impl_->bounceThreshold(); }
+void PhysicsWorld::setBounceThreshold(float v) { impl_->setBounceThreshold(std::max(v, 0.0f)); }
+void PhysicsWorld::step(float dt) { impl_->step(dt); }
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+                           bool hitTriggers) {
+  return impl_->raycast(origin, direction, hit, maxDistance, layerMask, hitTriggers);
+}
+
+bool PhysicsWorld::linecast(Vec3 from, Vec3 to, RaycastHit& hit, std::uint32_t layerMask, bool hitTriggers) {
+  return impl_->raycast(from, to - from, hit, glm::length(to - from), layerMask, hitTriggers);
+}
+
+int PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
+int PhysicsWorld::colliderCount() const { return impl_->colliderCount(); }
+
+}  // namespace kg

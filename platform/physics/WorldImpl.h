@@ -1,0 +1,209 @@
+// Private to platform/physics: the Bullet side of the world and the bookkeeping that ties
+// Bullet objects to components. Nothing outside this folder includes it.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Math.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace kg::detail {
+
+struct BodyState;
+struct ColliderState;
+
+/// What a Bullet collision object stands for; its user pointer points here.
+struct ObjectTag {
+  BodyState* body = nullptr;          // a body's compound: colliders by child index
+  ColliderState* collider = nullptr;  // a static collider or a trigger
+};
+
+/// Volume, centroid and inertia (density 1, about the centroid) of a shape in its own frame.
+struct MassShape {
+  double volume = 0.0;
+  glm::dvec3 centroid{0.0};
+  glm::dmat3 inertia{0.0};
+};
+
+/// How a collider's own Bullet object (static solids and every trigger) takes part.
+enum class ObjectRole { None, StaticSolid, StaticTrigger, BodyTrigger };
+
+struct ColliderState {
+  Collider* collider = nullptr;
+  std::uint64_t serial = 0;
+  BodyState* owner = nullptr;  // the body it belongs to, or nullptr when static
+  bool trigger = false;        // the role it was built for
+  bool shapeDirty = true;      // geometry or scale changed: rebuild the shape
+  std::unique_ptr<btCollisionShape> shape;  // in the collider frame (centre applied outside)
+  MassShape mass;
+  Vec3 shapeScale{1.0f};  // the object's world scale the shape was built with
+  // Placement relative to the owner, as built (to notice a moved child).
+  Mat4 chain{1.0f};
+  Vec3 bodyScale{1.0f};
+  btTransform offset = btTransform::getIdentity();  // collider frame in the owner's mass frame
+  // Own Bullet object for static solids and triggers.
+  std::unique_ptr<btCollisionObject> object;
+  ObjectRole role = ObjectRole::None;  // role it is in the Bullet world with (None: not in it)
+  bool placed = false;
+  bool moved = false;  // a static trigger placed anew since its overlaps were last tested
+  Vec3 worldPos{0.0f};
+  Quat worldRot{1.0f, 0.0f, 0.0f, 0.0f};
+  ObjectTag tag;
+};
+
+struct BodyState {
+  Rigidbody* body = nullptr;
+  std::uint64_t serial = 0;
+  std::unique_ptr<btRigidBody> rb;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btCollisionShape> placeholder;  // stands in when there are no solid colliders
+  std::vector<ColliderState*> solids;    // child i of the compound is solids[i]
+  std::vector<ColliderState*> triggers;  // triggers that ride on this body
+  bool inWorld = false;
+  bool dirty = true;           // shape or mass must be rebuilt
+  bool fresh = true;           // never placed yet: take the pose and velocities from the component
+  bool teleportNext = false;   // kinematic: jump to the next transform pose instead of following
+  bool writeBack = false;      // kinematic: pose set through the body, write it to the transform
+  Vec3 lastPos{0.0f};          // the transform's pose as last synced or written
+  Quat lastRot{1.0f, 0.0f, 0.0f, 0.0f};
+  Vec3 com{0.0f};              // centre of mass in use, object-local
+  btVector3 inertia{1, 1, 1};  // diagonal local inertia for the body's mass, kg x units^2
+  btTransform kinStart = btTransform::getIdentity();
+  btTransform kinTarget = btTransform::getIdentity();
+  btVector3 pendingForce{0, 0, 0};  // added since the last step began; used by the next
+  btVector3 stepForce{0, 0, 0};
+  btVector3 tickLinVel{0, 0, 0};     // at the start of the current tick
+  btVector3 tickAngVel{0, 0, 0};
+  ObjectTag tag;
+};
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+/// Bullet's dynamics world with its single tick exposed, so a step runs exactly N ticks of
+/// dt / N with our own work between them (no accumulator, no interpolation).
+class TickWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void tick(btScalar h) { internalSingleStepSimulation(h); }
+};
+
+/// Leaves pairs with a trigger to our own overlap test: Bullet's narrowphase would compute a
+/// penetration depth (EPA) for every body inside a trigger on every tick, which we never need.
+class SolidDispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+    if (!a->hasContactResponse() || !b->hasContactResponse()) return false;
+    return btCollisionDispatcher::needsCollision(a, b);
+  }
+};
+
+/// The world behind PhysicsWorld. Components reach it through their world pointer.
+class WorldImpl {
+ public:
+  explicit WorldImpl(PhysicsWorld& facade);
+  ~WorldImpl();
+  WorldImpl(const WorldImpl&) = delete;
+  WorldImpl& operator=(const WorldImpl&) = delete;
+
+  // Membership, called by the components' enable/disable and destructors.
+  void addBody(Rigidbody& body);
+  void removeBody(Rigidbody& body);
+  void addCollider(Collider& collider);
+  void removeCollider(Collider& collider);
+
+  // Changes made through the components.
+  void colliderChanged(ColliderState& c);  // geometry, centre or trigger flag
+  void bodyShapeChanged(BodyState& b);     // mass or centre of mass
+  void applyKinematic(BodyState& b);
+  void applyBodySettings(BodyState& b);    // gravity, rotation freeze, ccd
+  void teleport(BodyState& b, const btTransform& massFrame);
+
+  /// The body built and up to date with its components (flushes if needed), or nullptr.
+  btRigidBody* ready(BodyState& b);
+  /// Brings Bullet up to date: owners, shapes, static placements, poses written by game code.
+  void flush();
+
+  void step(float dt);
+  bool raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+               bool hitTriggers);
+
+  Vec3 gravity() const { return gravity_; }
+  void setGravity(Vec3 g);
+  int subSteps() const { return subSteps_; }
+  void setSubSteps(int n) { subSteps_ = n; }
+  float bounceThreshold() const;
+  void setBounceThreshold(float v);
+  int bodyCount() const { return static_cast<int>(bodies_.size()); }
+  int colliderCount() const { return static_cast<int>(colliders_.size()); }
+  bool stepping() const { return stepping_; }
+
+  /// The mass frame's transform for an object pose.
+  static btTransform massFrame(const BodyState& b, Vec3 pos, Quat rot);
+
+ private:
+  struct PairRecord {
+    ColliderState* a = nullptr;  // lower serial
+    ColliderState* b = nullptr;
+    bool trigger = false;
+    int absentTicks = 0;
+    std::uint64_t seenTick = 0;
+  };
+  using PairKey = std::pair<std::uint64_t, std::uint64_t>;
+  struct Touch;
+  struct Event;
+
+  BodyState* findOwner(const Collider& c) const;
+  void attach(ColliderState& c, BodyState* owner);
+  void detachFromOwner(ColliderState& c);
+  void removeBodyFromWorld(BodyState& b);
+  void removeObjectFromWorld(ColliderState& c);
+  void checkPlacement(ColliderState& c);
+  void rebuildBody(BodyState& b);
+  void placeObject(ColliderState& c);
+  void syncBodyPose(BodyState& b);
+  void placeBodyTriggers(BodyState& b);
+  void configureMotion(BodyState& b);
+  void addBodyToWorld(BodyState& b);
+  void buildShape(ColliderState& c);
+  void wakeAround(const btVector3& aabbMin, const btVector3& aabbMax);
+  void purgePairs(std::uint64_t serial);
+
+  void beginTick(int tick, float h);
+  void endTick();
+  void collectContactTouches(std::vector<Touch>& out) const;
+  void collectTriggerTouches(std::vector<Touch>& out);
+  static void mergeTouches(std::vector<Touch>& touches);
+  void diffPairs(std::vector<Touch>& touches, std::vector<Event>& events);
+  void deliver(const std::vector<Event>& events);
+  void writeBack();
+
+  PhysicsWorld* facade_;
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<SolidDispatcher> dispatcher_;
+  std::unique_ptr<btBroadphaseInterface> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<TickWorld> world_;
+
+  std::map<std::uint64_t, std::unique_ptr<BodyState>> bodies_;         // by serial: a fixed order
+  std::map<std::uint64_t, std::unique_ptr<ColliderState>> colliders_;
+  std::map<PairKey, PairRecord> pairs_;
+  std::uint64_t nextSerial_ = 1;
+  std::uint64_t tickCount_ = 0;
+  Vec3 gravity_{0.0f, -77.2f, 0.0f};
+  int subSteps_ = 4;
+  bool stepping_ = false;
+};
+
+}  // namespace kg::detail

@@ -1,0 +1,19 @@
+// Frame scores: finalising the frames whose balls are all thrown, and the end of the match.
+#include "game/mainScript.h"
+#include "scoring/ScoreSheet.h"
+
+namespace keglaro {
+
+void mainScript::calculateFrameScores() {
+  const scoring::ScoreSheet sheet = scoring::sheetOf(*this);
+  if (!scoring::scoreNextFrame(sheet.row(currentTurn), totalFallenPins)) return;
+  setScoreTextsOnScorecard();
+
+  const scoring::Completion completion = scoring::checkCompletion(sheet, playerCount, CHEAT_ENABLED);
+  if (!completion.complete) return;
+  bGameComplete = true;
+  if (completion.winner) passNPlayWinner = *completion.winner;
+  gameCompleteEvent();
+}
+
+}  // namespace keglaro

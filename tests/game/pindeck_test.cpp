@@ -1,0 +1,151 @@
+// The lane's events and the pin deck's cycle, played on the real lane: the fallen-pin count,
+// the times of the shot cycle, its two branches, and a fresh rack.
+#include <gtest/gtest.h>
+
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/Rigidbody.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+using kgtest::Game;
+
+// Throws straight down the middle with a quick swipe and returns the time the ball entered
+// the end trigger.
+float throwAndWaitForTheEnd(Game& game, const std::string& swipe = "0 swipe 540 300 540 1000 0.15") {
+  game.play(swipe + "\n");
+  EXPECT_TRUE(game.runUntil([&] { return game.ms().ballReachedEnd; }, 15.0f));
+  return game.now();
+}
+
+float firstTimerAfter(Game& game, const std::string& name, float after) {
+  for (const auto& e : game.app().events().ofKind("timer"))
+    if (e.text == name && e.time >= after) return e.time;
+  return -1;
+}
+
+TEST(PinDeck, TheShotCycleRunsOnItsClock) {
+  Game game;
+  kgtest::startMatch(game);
+  const float e = throwAndWaitForTheEnd(game);
+  game.run(3.5f);
+  const float frame = 1 / 60.0f + 1e-3f;
+  EXPECT_NEAR(firstTimerAfter(game, "gutterballSoundInvoke", e), e + 0.7f, frame);
+  EXPECT_NEAR(firstTimerAfter(game, "movePinSetterDownInvoke", e), e + 1.5f, frame);
+  EXPECT_NEAR(firstTimerAfter(game, "moveRemainingPinsUpInvoke", e), e + 2.5f, frame);
+  // The scorecard slid in for the thrower.
+  EXPECT_TRUE(game.ms().scorecardObj->activeSelf());
+  EXPECT_EQ(game.ms().scorecardCurrentPlayer, 0);
+}
+
+TEST(PinDeck, PinsCountOnceAndNotWhileTheLiftMoves) {
+  Game game;
+  kgtest::startMatch(game);
+  keglaro::mainScript& ms = game.ms();
+  ms.fallTriggerOnExit(3);
+  ms.fallTriggerOnExit(3);  // left, came back, left again
+  EXPECT_EQ(ms.totalFallenPins, 1);
+  EXPECT_EQ(ms.fallenArray[3], 1);
+  EXPECT_FALSE(ms.uiPinsDisplayObjArray[3]->activeSelf());
+  ms.pinsUpDownAnimValue = 0.5f;
+  ms.fallTriggerOnExit(4);
+  EXPECT_EQ(ms.totalFallenPins, 1);
+  EXPECT_EQ(ms.fallenArray[4], 0);
+}
+
+TEST(PinDeck, AStrikeRecordsAndSetsAFreshRack) {
+  Game game;
+  kgtest::startMatch(game);
+  keglaro::mainScript& ms = game.ms();
+  ms.playerNames[0] = "Torvu";  // every ball records as a strike
+  throwAndWaitForTheEnd(game);
+  ASSERT_TRUE(kgtest::waitForNextThrow(game));
+  EXPECT_EQ(ms.eachShotScoreString[0][0], "X");
+  EXPECT_EQ(ms.eachShotScoreString[0][1], "-");
+  EXPECT_EQ(ms.curFrame, 1);
+  EXPECT_EQ(ms.curShot, 0);
+  for (int pin = 0; pin < 10; ++pin) {
+    EXPECT_TRUE(ms.pinsArray[pin]->activeSelf());
+    EXPECT_NEAR(ms.pinsArray[pin]->transform().position().y, 0.0f, 0.2f) << pin;
+    EXPECT_FALSE(ms.pinsRigidbodyArray[pin]->isKinematic());
+  }
+  EXPECT_LT(glm::distance(ms.thisTransform->position(), ms.ballStartPos), 1e-3f);
+}
+
+TEST(PinDeck, AFirstBallThatLeavesPinsStandingLowersThemForTheSecond) {
+  Game game;
+  kgtest::startMatch(game);
+  keglaro::mainScript& ms = game.ms();
+  // A gentle ball wide of the head pin.
+  throwAndWaitForTheEnd(game, "0 swipe 700 300 760 700 0.9");
+  game.runUntil([&] { return ms.pinsUpDownAnimValue > 0.0f; }, 5.0f);
+  const int down = ms.totalFallenPins;
+  ASSERT_TRUE(kgtest::waitForNextThrow(game));
+  if (down == 10) GTEST_SKIP() << "that ball struck";
+  EXPECT_EQ(ms.curShot, 1);
+  EXPECT_EQ(ms.eachShotScoreArray[0][0], down);
+  for (int pin = 0; pin < 10; ++pin) {
+    const bool fallen = ms.fallenArray[pin] == 1;
+    EXPECT_EQ(ms.pinsArray[pin]->activeSelf(), !fallen) << pin;
+    if (!fallen) {
+      EXPECT_NEAR(ms.pinsArray[pin]->transform().position().y, 0.0f, 0.2f);
+      EXPECT_NEAR(ms.pinsArray[pin]->transform().position().x, ms.pinPosArray[pin].x, 0.6f);
+    }
+  }
+}
+
+TEST(PinDeck, ResetPinsCancelsAPendingLowering) {
+  Game game;
+  kgtest::startMatch(game);
+  keglaro::mainScript& ms = game.ms();
+  ms.resetPins();
+  game.run(0.5f);
+  ms.resetPins();  // a new match while the last lowering is still waiting
+  game.run(1.4f);
+  // One lowering of 0.01 every 0.006 s has run for about 0.4 s: a third of the way still to go.
+  // Two at once would have finished by now.
+  EXPECT_GT(ms.pinsUpDownAnimValue, 0.2f);
+  EXPECT_LT(ms.pinsUpDownAnimValue, 0.5f);
+  game.run(0.5f);
+  EXPECT_EQ(ms.pinsUpDownAnimValue, 0.0f);
+}
+
+TEST(PinDeck, AGutterBallIsMarkedAndItsSoundComesLater) {
+  Game game;
+  kgtest::startMatch(game);
+  keglaro::mainScript& ms = game.ms();
+  keglaro::mainScript::soundEnabled = true;
+  // Drag the ball to the edge, then throw straight: it drops into the gutter.
+  game.play("0 down 0 300\n0.02 swipe 0 300 1080 300 0.6\n0.7 swipe 1080 300 1080 1000 0.15\n");
+  ASSERT_TRUE(game.runUntil([&] { return ms.ballReachedEnd; }, 15.0f));
+  EXPECT_TRUE(ms.enteredGutterballTrigger);
+  EXPECT_TRUE(ms.ballGutterShadowObj->activeSelf());
+  const float e = game.now();
+  game.run(1.0f);
+  bool gutterSound = false;
+  for (const auto& s : game.app().events().ofKind("sound"))
+    gutterSound |= s.text == "Sounds/gutterball1" && s.time >= e + 0.68f;
+  EXPECT_TRUE(gutterSound);
+  EXPECT_EQ(ms.totalFallenPins, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PinDeck, ABallThatStopsShortStillEndsTheShot) {
+  Game game;
+  kgtest::startMatch(game);
+  keglaro::mainScript& ms = game.ms();
+  game.play("0 swipe 540 300 540 1000 0.15\n");
+  ASSERT_TRUE(game.runUntil([&] { return ms.shotStarted; }, 2.0f));
+  // The ball stops dead on the lane, as if it had run out of speed.
+  ms.thisRigidbody->setVelocity(kg::Vec3(0.0f));
+  ms.thisRigidbody->setPosition({0, 0.85f, 20.0f});
+  ASSERT_TRUE(game.runUntil([&] { return ms.ballReachedEnd; }, 4.0f));
+  ASSERT_TRUE(kgtest::waitForNextThrow(game));
+  EXPECT_EQ(ms.throwNumber[0], 1);
+  EXPECT_EQ(ms.eachShotScoreArray[0][0], 0);
+}
+
+}  // namespace

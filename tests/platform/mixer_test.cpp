@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/audio/Audio.h"
+#include "platform/audio/MixerBackend.h"
+#include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void put16(std::string& out, std::uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>((v >> 8) & 0xFF);
+}
+void put32(std::string& out, std::uint32_t v) {
+  put16(out, v & 0xFFFF);
+  put16(out, v >> 16);
+}
+
+// A mono 16-bit PCM WAV of a 440 Hz tone.
+std::string toneWav(double seconds) {
+  constexpr std::uint32_t kRate = 44100;
+  const auto frames = static_cast<std::uint32_t>(seconds * kRate);
+  std::string out = "RIFF";
+  put32(out, 36 + frames * 2);
+  out += "WAVEfmt ";
+  put32(out, 16);
+  put16(out, 1);  // PCM
+  put16(out, 1);  // mono
+  put32(out, kRate);
+  put32(out, kRate * 2);
+  put16(out, 2);
+  put16(out, 16);
+  out += "data";
+  put32(out, frames * 2);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const double s = 0.3 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / kRate);
+    put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(s * 32767)));
+  }
+  return out;
+}
+
+// Every test opens the real mixer on SDL's dummy driver, which consumes sound in real time.
+class MixerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    kg::setLogLevel(kg::LogLevel::Error);
+    if (const char* old = std::getenv("SDL_AUDIODRIVER")) oldDriver = old;
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    fs::create_directories(dir / "Sounds");
+    std::ofstream(dir / "Sounds/beep.wav", std::ios::binary) << toneWav(0.3);
+    std::ofstream(dir / "Sounds/long.wav", std::ios::binary) << toneWav(3.0);
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    if (oldDriver.empty()) {
+      unsetenv("SDL_AUDIODRIVER");
+    } else {
+      setenv("SDL_AUDIODRIVER", oldDriver.c_str(), 1);
+    }
+    kg::setLogLevel(kg::LogLevel::Info);
+  }
+
+  std::unique_ptr<kg::Audio> openMixer() {
+    auto audio = std::make_unique<kg::Audio>(resources, nullptr, std::make_unique<kg::MixerBackend>());
+    EXPECT_STREQ(audio->backend().name(), "SDL2_mixer") << "the dummy driver must open";
+    return audio;
+  }
+
+  // Frames of 10 ms of real time until `voice` has stopped, for at most `maxSeconds`.
+  static bool waitForEnd(kg::Audio& audio, kg::VoiceId voice, double maxSeconds) {
+    for (double t = 0; t < maxSeconds; t += 0.01) {
+      if (!audio.isPlaying(voice)) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      audio.update(0.01f);
+    }
+    return !audio.isPlaying(voice);
+  }
+
+  std::string oldDriver;
+  fs::path dir = fs::temp_directory_path() /
+                 ("keglaro_mixer_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+  kg::Resources resources{dir.string(), dir.string()};
+};
+
+TEST_F(MixerTest, OneShotPlaysOnTheDeviceThenEndsAndFreesItsChannel) {
+  auto audio = openMixer();
+  ASSERT_STREQ(audio->backend().name(), "SDL2_mixer");
+  kg::AudioClip* beep = audio->loadClip("Sounds/beep");
+  const kg::VoiceId first = audio->play(*beep, 0.8f, false);
+  EXPECT_TRUE(audio->isPlaying(first));
+  EXPECT_TRUE(waitForEnd(*audio, first, 2.0)) << "a 0.3 s clip still plays after 2 s";
+  EXPECT_EQ(audio->voiceCount(), 0u);
+
+  // The next voice takes the freed channel; the ended voice must not inherit its playing.
+  const kg::VoiceId second = audio->play(*beep, 0.8f, false);
+  EXPECT_TRUE(audio->backend().isPlaying(second));
+  EXPECT_FALSE(audio->backend().isPlaying(first));
+}
+
+TEST_F(MixerTest, LoopingVoicePlaysPastItsClipUntilStopped) {
+  auto audio = openMixer();
+  ASSERT_STREQ(audio->backend().name(), "SDL2_mixer");
+  kg::AudioClip* beep = audio->loadClip("Sounds/beep");
+  const kg::VoiceId loop = audio->play(*beep, 0.5f, true);
+  const kg::VoiceId once = audio->play(*beep, 0.5f, false);
+  EXPECT_TRUE(waitForEnd(*audio, once, 2.0));
+  // Twice the clip's length has gone by now, and the loop goes on.
+  for (int i = 0; i < 30; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    audio->update(0.01f);
+  }
+  EXPECT_TRUE(audio->isPlaying(loop));
+  audio->stop(loop);
+  EXPECT_FALSE(audio->isPlaying(loop));
+  EXPECT_FALSE(audio->backend().isPlaying(loop));
+}
+
+TEST_F(MixerTest, OverlappingOneShotsEachKeepTheirOwnChannel) {
+  auto audio = openMixer();
+  ASSERT_STREQ(audio->backend().name(), "SDL2_mixer");
+  kg::AudioClip* clip = audio->loadClip("Sounds/long");
+  const kg::VoiceId a = audio->play(*clip, 1.0f, false);
+  const kg::VoiceId b = audio->play(*clip, 0.3f, false);
+  const kg::VoiceId c = audio->play(*clip, 0.6f, false);
+  const kg::AudioBackend& mixer = audio->backend();
+  EXPECT_TRUE(mixer.isPlaying(a) && mixer.isPlaying(b) && mixer.isPlaying(c));
+
+  audio->stop(b);
+  const kg::VoiceId d = audio->play(*clip, 1.0f, false);  // reuses b's channel
+  EXPECT_FALSE(mixer.isPlaying(b));
+  EXPECT_TRUE(mixer.isPlaying(a) && mixer.isPlaying(c) && mixer.isPlaying(d));
+  audio->stopAll();
+  EXPECT_FALSE(mixer.isPlaying(a) || mixer.isPlaying(c) || mixer.isPlaying(d));
+}
+
+TEST_F(MixerTest, FullMixerCutsTheOldestOneShotAndKeepsTheLoop) {
+  auto audio = openMixer();
+  ASSERT_STREQ(audio->backend().name(), "SDL2_mixer");
+  kg::AudioClip* clip = audio->loadClip("Sounds/long");
+  const kg::VoiceId music = audio->play(*clip, 0.5f, true);
+  std::vector<kg::VoiceId> shots;
+  for (int i = 0; i < kg::MixerBackend::kChannels; ++i) shots.push_back(audio->play(*clip, 0.2f, false));
+  const kg::AudioBackend& mixer = audio->backend();
+  EXPECT_TRUE(mixer.isPlaying(music));
+  EXPECT_FALSE(mixer.isPlaying(shots.front())) << "the oldest one-shot makes room";
+  for (std::size_t i = 1; i < shots.size(); ++i) EXPECT_TRUE(mixer.isPlaying(shots[i])) << "one-shot " << i;
+}
+
+TEST_F(MixerTest, UnknownDriverFallsBackToSilenceWithOneWarning) {
+  setenv("SDL_AUDIODRIVER", "keglaro-no-such-driver", 1);
+  {
+    kg::MixerBackend mixer;
+    EXPECT_FALSE(mixer.open());
+    EXPECT_FALSE(mixer.openError().empty());
+  }
+  kg::setLogLevel(kg::LogLevel::Warning);
+  testing::internal::CaptureStderr();
+  kg::Audio audio(resources, nullptr, std::make_unique<kg::MixerBackend>());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(audio.backend().name(), "silent");
+  std::size_t warnings = 0;
+  for (std::size_t at = err.find("warning"); at != std::string::npos; at = err.find("warning", at + 1)) ++warnings;
+  EXPECT_EQ(warnings, 1u) << err;
+  EXPECT_NE(err.find("SDL2_mixer"), std::string::npos) << err;
+
+  // The silent stand-in keeps the timing.
+  const kg::VoiceId v = audio.play(*audio.loadClip("Sounds/beep"), 1.0f, false);
+  EXPECT_TRUE(audio.isPlaying(v));
+}
+
+}  // namespace
