@@ -5,7 +5,10 @@
 #include "game/GameApp.h"
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/MixerBackend.h"
 #include "platform/core/Log.h"
+#include "platform/window/Window.h"
 
 #ifndef KEGLARO_ASSETS_DIR
 #define KEGLARO_ASSETS_DIR KEGLARO_SOURCE_DIR "/assets"
@@ -39,13 +42,21 @@ int main(int argc, char** argv) {
     keglaro::registerGameTypes();
     kg::Application app(options, {KEGLARO_ASSETS_DIR, KEGLARO_SCENES_DIR});
     if (!options.headless) {
-      std::fprintf(stderr, "keglaro: this build has no window yet; run it with --headless\n");
-      return 1;
+      kg::WindowOptions window;
+      window.width = options.width;
+      window.height = options.height;
+      window.fullscreen = options.fullscreen;
+      app.setPresenter(kg::Window::open(window));
+      // Real sound in the window; the service falls back to silence when no device opens.
+      app.setAudio(std::make_unique<kg::Audio>(app.resources(), &app.events(), std::make_unique<kg::MixerBackend>()));
     }
     keglaro::connectGame(app);
     if (!options.script.empty()) app.loadScript(options.script);
     app.loadScene(options.scene.empty() ? kStartupScene : options.scene);
     return app.run();
+  } catch (const kg::WindowError& e) {
+    std::fprintf(stderr, "keglaro: cannot open a window: %s\n(run with --headless where there is no display)\n", e.what());
+    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "keglaro: %s\n", e.what());
     return 1;

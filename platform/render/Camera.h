@@ -45,9 +45,11 @@ void destroyRuntimeTexture(int id);
 /// See RenderDevice::setInvertCulling; nothing happens without a device.
 void setInvertCulling(bool inverted);
 
-/// A component told when a camera is about to draw its object's renderers: once per camera
-/// pass in which one of them is in view, before that pass draws anything. The lane mirror
-/// renders its reflection here.
+/// Mixed into a Component that wants to know when a camera is about to draw its object's
+/// renderers: told once per camera pass in which one of them is in view (and its layer in the
+/// camera's mask), before that pass draws anything, while the component is enabled and its
+/// object active. The lane mirror renders its reflection here; rendering another camera from
+/// here is allowed.
 class RenderObjectListener {
  public:
   virtual ~RenderObjectListener() = default;

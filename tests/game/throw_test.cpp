@@ -148,3 +148,27 @@ TEST(Throw, CameraTargetFollowsTheBallUpToItsLimits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Throw, TheSlowestThrowStillReachesThePit) {
+  struct Case { const char* name; std::string script; };
+  const Case cases[] = {
+      {"down the middle", "0 swipe 540 300 540 900 1.5"},
+      {"in the gutter", "0 swipe 0 300 1080 300 0.6\n0.8 swipe 1080 300 1080 900 1.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Game game;
+    kgtest::startMatch(game);
+    game.play(c.script + "\n");
+    keglaro::mainScript& ms = game.ms();
+    ASSERT_TRUE(game.runUntil([&] { return ms.shotStarted; }, 4.0f));
+    EXPECT_FLOAT_EQ(ms.shootForce, 30.0f);
+    // Into the end trigger on its own speed (a stranded ball would be called in where it stopped).
+    ASSERT_TRUE(game.runUntil([&] { return ms.ballReachedEnd; }, 12.0f));
+    EXPECT_GT(ms.thisTransform->position().z, 94.0f);
+  }
+}
+
+}  // namespace

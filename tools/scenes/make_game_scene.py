@@ -125,9 +125,11 @@ def wiper():
         obj("collisionPos", position=[0, 0, 0]),
         # The bar hangs below its collision point: down, its lower edge skims the deck.
         obj("wiperBar", position=[0, -1.8, 0], components=[
-            mesh("Meshes/wiperBar", "wiperMaterial", color=[0.75, 0.76, 0.8, 1]),
             {"type": "Rigidbody", "isKinematic": True, "mass": 50},
-            box([0, 0.8, 0], [13.5, 1.6, 0.3], friction=0.2),
+            box([0, 0.8, 0], [12.0, 1.6, 0.3], friction=0.2),  # clear of the kickbacks
+        ], children=[
+            obj("wiperBarMesh", position=[0, 0.8, 0], scale=[12.0 / 13.5, 1, 1],
+                components=[mesh("Meshes/wiperBar", "wiperMaterial", color=[0.75, 0.76, 0.8, 1])]),
         ]),
     ])
     arm = obj("wiperMesh2", position=[0, 0, 0], children=[bar],
@@ -162,11 +164,14 @@ def level():
     lane_mid = (PIT_EDGE_Z + FOUL_LINE_Z) / 2
     gutter_mid = (LANE_HALF_WIDTH + GUTTER_OUTER) / 2
     gutter_w = GUTTER_OUTER - LANE_HALF_WIDTH
-    lane_friction = 0.04
+    # The ball slides all the way (its body does not turn), so the oiled lane and the gutters
+    # must be slick enough for the slowest throw (30 units/s) to reach the pit.
+    lane_friction = 0.01
     children = [
         obj("laneWood2", position=[0, 0, 0], layer=LAYER_GROUND, components=[
             mesh("Meshes/lane", "groundMaterial", texture="Textures/floor0"),
-            box([0, -0.5, lane_mid], [LANE_HALF_WIDTH * 2, 1.0, lane_len], friction=lane_friction, restitution=0.1),
+            # Thick, so a pin driven into it is always pushed back out of the top.
+            box([0, -2.0, lane_mid], [LANE_HALF_WIDTH * 2, 4.0, lane_len], friction=lane_friction, restitution=0.1),
         ]),
         obj("approach", position=[0, 0, 0], layer=LAYER_GROUND, components=[
             mesh("Meshes/approach", "approachMaterial", texture="Textures/approachWood"),
@@ -179,8 +184,8 @@ def level():
     for side, sx in (("Left", -1), ("Right", 1)):
         children.append(obj(f"gutter{side}", position=[0, 0, 0], layer=LAYER_GROUND, components=[
             mesh(f"Meshes/gutter{side}", "gutterMaterial", texture="Textures/gutter"),
-            box([sx * gutter_mid, GUTTER_BOTTOM - 0.5, lane_mid], [gutter_w, 1.0, lane_len], friction=0.1),
-            box([sx * (GUTTER_OUTER + 0.25), 0.5, lane_mid], [0.5, 3.0, lane_len], friction=0.1),
+            box([sx * gutter_mid, GUTTER_BOTTOM - 1.5, lane_mid], [gutter_w, 3.0, lane_len], friction=lane_friction),
+            box([sx * (GUTTER_OUTER + 0.25), 0.5, lane_mid], [0.5, 3.0, lane_len], friction=lane_friction),
         ]))
         children.append(obj("gutterballTrigger", position=[sx * (gutter_mid + 0.1), -0.45, lane_mid - 5],
                             layer=LAYER_IGNORE_RAYCAST,
@@ -189,10 +194,17 @@ def level():
             mesh(f"Meshes/kickback{side}", "kickbackMaterial", texture="Textures/kickback"),
             box([sx * 6.35, 1.75, 93.0], [0.5, 10.5, 26.0], friction=0.3, restitution=0.5),
         ]))
+    # Dividers between this lane and the next keep flying pins on the table, and a floor under
+    # everything catches anything that still gets away.
+    children.append(obj("dividers", position=[0, 0, 0], components=[
+        box([-(GUTTER_OUTER + 0.75), 4.0, lane_mid], [0.5, 10.0, lane_len + 30]),
+        box([GUTTER_OUTER + 0.75, 4.0, lane_mid], [0.5, 10.0, lane_len + 30]),
+        box([0, -8.5, lane_mid], [40.0, 1.0, lane_len + 60], friction=0.8),
+    ]))
     children += [
         obj("pit", position=[0, 0, 0], layer=LAYER_GROUND, components=[
             mesh("Meshes/pit", "pitMaterial", texture="Textures/pitDark"),
-            box([0, PIT_FLOOR - 0.5, (PIT_EDGE_Z + PIT_BACK_Z) / 2], [15, 1.0, PIT_BACK_Z - PIT_EDGE_Z], friction=0.8,
+            box([0, PIT_FLOOR - 1.5, (PIT_EDGE_Z + PIT_BACK_Z) / 2], [15, 3.0, PIT_BACK_Z - PIT_EDGE_Z], friction=0.8,
                 restitution=0.1),
             box([0, 2.0, PIT_BACK_Z + 0.5], [15, 12, 1.0], friction=0.8, restitution=0.15),
         ]),
@@ -210,7 +222,8 @@ def level():
 def world():
     return [
         obj("camera", position=[0, 9, -48], rotation=[9.5, 0, 0], tag="MainCamera",
-            components=[{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 400}]),
+            components=[{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 400,
+                         "clearColor": [0.05, 0.05, 0.09, 1]}]),
         obj("cameraMainMenuParent", position=[0, 9, -48], rotation=[9.5, 0, 0]),
         obj("cameraInGameParent", position=[0, 6.0, -68.5], rotation=[11, 0, 0]),
         obj("cameraBallSelectParent", position=[-40, 3.2, -66], rotation=[8, 0, 0]),
@@ -220,7 +233,7 @@ def world():
         obj("fallTriggers", children=fall_triggers()),
         obj("ball", position=BALL_START, tag="Player", components=[
             {"type": "Rigidbody", "mass": 7.0, "freezeRotation": True, "ccd": True, "drag": 0.05, "angularDrag": 0.05},
-            {"type": "SphereCollider", "radius": BALL_RADIUS, "friction": 0.05, "restitution": 0.67},
+            {"type": "SphereCollider", "radius": BALL_RADIUS, "friction": 0.01, "restitution": 0.67},
             {"type": "AudioSource"},
             {"type": "mainScript", "layerMaskGround": 1 << LAYER_GROUND,
              "groundTextureArray": ["Textures/floor0", "Textures/floor1", "Textures/floor2", "Textures/floor3"],
@@ -230,12 +243,12 @@ def world():
         ]),
         obj("ballShadow", position=[BALL_START[0], 0.02, BALL_START[2]], layer=LAYER_IGNORE_RAYCAST, components=[
             mesh("Meshes/shadowQuad", "shadowMaterial", texture="Textures/shadowBlob", color=[0, 0, 0, 0.55],
-                 shader="transparent")], scale=[2.2, 1, 2.2], children=[
+                 shader="shadow")], scale=[2.2, 1, 2.2], children=[
             obj("ballShadowGutter", position=[0, -0.7, 0], components=[
                 mesh("Meshes/shadowQuad", "shadowMaterial", texture="Textures/shadowBlob")])]),
         obj("wiperShadow", position=[0, 0.03, 85.0], scale=[14, 1, 4], layer=LAYER_IGNORE_RAYCAST, components=[
             mesh("Meshes/shadowQuad", "wiperShadowMaterial", texture="Textures/shadowBlob", color=[1, 1, 1, 0],
-                 shader="transparent")]),
+                 shader="shadow")]),
         obj("touchTrail", position=[0, -50, 0], layer=LAYER_IGNORE_RAYCAST, components=[
             mesh("Meshes/shadowQuad", "trailMaterial", texture="Textures/touchTrail", shader="transparent")]),
         obj("ballSelectionParent", position=[-40, 0, -56], children=[obj("ballsLocked", active=False)]),
@@ -308,7 +321,7 @@ def centre(y, w=640, h=130):
 def screen(name, children, backdrop=None):
     kids = []
     if backdrop is not None:
-        kids.append(ui("Backdrop", full(), components=[image("Textures/UI/panel", backdrop)]))
+        kids.append(ui("Backdrop", full(), components=[image("", backdrop)]))
     kids += children
     return ui(name, full(), children=kids)
 
@@ -382,18 +395,23 @@ def in_game():
     for n, (col, row) in enumerate(PIN_SPOTS):
         pins.append(ui(f"Front{n}", rect((0.5, 0.5), pos=(col * 44, 70 - row * 40), size=(36, 36)),
                        components=[image("Textures/UI/pinIconUp")]))
-    scorecard = ui("ScorecardParent", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 1180), size=(1080, 420)), children=[
+    # Hidden, the scorecard hangs just above the top edge (anchored y 0) with its arrow and the
+    # pin display peeking out below; shown, it slides down by its own height.
+    scorecard = ui("ScorecardParent", rect((0.5, 1), pivot=(0.5, 0), pos=(0, -250), size=(1080, 240)), children=[
         ui("Scorecard", rect((0, 1), pivot=(0, 1), pos=(0, 0), size=(1080, 150)),
-           components=[image("Textures/UI/panel", [1, 1, 1, 0.95])], children=score_boxes + totals),
+           components=[image("", [0.97, 0.96, 0.92, 0.97])], children=score_boxes + totals),
         ui("NamesGroup", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(600, 90)), children=names),
-        ui("Arrow", rect((0.5, 1), pivot=(0.5, 0.5), pos=(0, -290), size=(120, 90)), components=[
-            image("Textures/UI/arrow"), {"type": "Button", "onClick": [call("onClickScorecardArrow")]}]),
-        ui("PinsDisplay", rect((1, 1), pivot=(1, 1), pos=(-20, -250), size=(200, 180)),
-           children=[ui("Back", full(), components=[image("Textures/UI/panel", [0, 0, 0, 0.3])])] + pins),
+        ui("Arrow", rect((0.5, 0), pivot=(0.5, 1), pos=(0, -10), size=(130, 100)), components=[
+            image("Textures/UI/panel", [0, 0, 0, 0.25]), {"type": "Button", "onClick": [call("onClickScorecardArrow")]}],
+           children=[ui("Icon", rect((0.5, 0.5), size=(80, 60)), rotation=[0, 0, -90],
+                        components=[image("Textures/UI/arrow", raycastTarget=False)])]),
+        ui("PinsDisplay", rect((1, 0), pivot=(1, 1), pos=(-20, -10), size=(200, 180)),
+           children=[ui("Back", full(), components=[image("Textures/UI/panel", [0, 0, 0, 0.3], raycastTarget=False)])] + pins),
     ])
     return screen("InGame", [
         scorecard,
-        ui("CurTurnDisplay", rect((0, 1), pivot=(0, 1), pos=(40, -40), size=(520, 110)), components=[
+        # Hidden just off the left edge (anchored x 0); shown, it slides in.
+        ui("CurTurnDisplay", rect((0, 1), pivot=(1, 1), pos=(560, -300), size=(520, 110)), components=[
             image("Textures/UI/button", PANEL)], children=[label("Name", "", full(), size=52)]),
         ui("TermDisplayParent", rect((0.5, 0.5), pos=(0, 250), size=(1000, 260)), children=[
             ui("TermDisplay", rect((0.5, 0.5), size=(1000, 250)), components=[

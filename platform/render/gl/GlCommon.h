@@ -1,0 +1,63 @@
+// Inside the renderer only: the GL entry points, GPU-side resources and the shader programs.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/core/Math.h"
+
+namespace kg::gl {
+
+/// A texture on the GPU. Sampled with t = 0 at the bottom row, as mesh UVs expect.
+struct Texture {
+  GLuint name = 0;
+  int width = 0;
+  int height = 0;
+  bool hasAlpha = true;
+  bool mipmapped = false;
+  // Render targets only.
+  GLuint framebuffer = 0;
+  GLuint depth = 0;
+};
+
+/// A mesh on the GPU with its bounding sphere in model space.
+struct Mesh {
+  GLuint vao = 0;
+  GLuint vbo = 0;
+  GLuint ebo = 0;
+  GLsizei indexCount = 0;
+  Vec3 center{0.0f};
+  float radius = 0.0f;
+};
+
+/// A linked program and the locations of its uniforms by name (-1 when the program has none).
+class Program {
+ public:
+  /// Throws std::runtime_error naming `name` with the compiler's log.
+  Program(const std::string& name, const std::string& vertex, const std::string& fragment);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  GLuint id() const { return id_; }
+  GLint uniform(const char* name);
+
+ private:
+  GLuint id_ = 0;
+  std::unordered_map<std::string, GLint> uniforms_;
+};
+
+/// Whether the current context draws on the processor (Mesa's llvmpipe and friends), where
+/// extra samples and anisotropic filtering cost more than they are worth.
+bool softwareRenderer();
+
+void deleteTexture(Texture& t);
+void deleteMesh(Mesh& m);
+
+/// Uploads RGBA8 pixels whose first row is the top of the picture (flipped so t = 0 is the
+/// bottom), with mipmaps.
+Texture uploadRgba(const unsigned char* rgba, int width, int height, bool hasAlpha);
+
+}  // namespace kg::gl

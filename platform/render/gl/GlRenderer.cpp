@@ -1,0 +1,412 @@
+#include "platform/render/gl/GlRenderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/core/Log.h"
+#include "platform/render/MeshData.h"
+#include "platform/render/gl/RendererImpl.h"
+#include "platform/resources/Resources.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+
+namespace kg {
+
+namespace {
+
+const char* const kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProjection;
+uniform mat3 uNormalMatrix;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv;
+  gl_Position = uViewProjection * world;
+}
+)";
+
+// Lambert with a sky/ground ambient and a soft highlight, in display values: the pictures are
+// painted for the screen, so they are lit as they are.
+const char* const kLitFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uMainTex;
+uniform vec4 uColor;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform float uSpecular;
+uniform vec3 uCameraPosition;
+#ifdef MIRROR
+uniform sampler2D uReflectionTex;
+uniform vec2 uTargetSize;
+uniform float uReflection;
+#endif
+out vec4 fragColor;
+void main() {
+  vec4 tex = texture(uMainTex, vUv);
+  vec4 base = tex * uColor;
+  vec3 n = normalize(vNormal);
+  vec3 toLight = -uLightDirection;
+  float diffuse = max(dot(n, toLight), 0.0);
+  vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+  vec3 toEye = normalize(uCameraPosition - vWorld);
+  float highlight = diffuse > 0.0 ? pow(max(dot(n, normalize(toEye + toLight)), 0.0), 48.0) * uSpecular : 0.0;
+  vec3 rgb = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight;
+#ifdef MIRROR
+  vec3 mirrored = texture(uReflectionTex, gl_FragCoord.xy / uTargetSize).rgb;
+  fragColor = vec4(mix(rgb, mirrored, uReflection * tex.a), 1.0);
+#else
+  fragColor = vec4(rgb, base.a);
+#endif
+}
+)";
+
+const char* const kUnlitFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uMainTex;
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = texture(uMainTex, vUv) * uColor; }
+)";
+
+const char* const kSpriteVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProjection;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = uProjection * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kSpriteFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uMainTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uMainTex, vUv) * vColor; }
+)";
+
+gl::Texture solid(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
+  const unsigned char px[16] = {r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a};
+  return gl::uploadRgba(px, 2, 2, a != 255);
+}
+
+// A round dot that fades to nothing at its rim: particles without a picture.
+gl::Texture makeSoftDot() {
+  constexpr int n = 64;
+  std::vector<unsigned char> px(n * n * 4);
+  for (int y = 0; y < n; ++y) {
+    for (int x = 0; x < n; ++x) {
+      const float dx = (static_cast<float>(x) + 0.5f) / n * 2.0f - 1.0f;
+      const float dy = (static_cast<float>(y) + 0.5f) / n * 2.0f - 1.0f;
+      const float d = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+      const float a = (1.0f - d) * (1.0f - d);
+      unsigned char* p = &px[static_cast<std::size_t>((y * n + x) * 4)];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<unsigned char>(std::lround(a * 255.0f));
+    }
+  }
+  return gl::uploadRgba(px.data(), n, n, true);
+}
+
+gl::Mesh uploadMesh(const MeshData& data) {
+  gl::Mesh m;
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ebo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+  glBindVertexArray(0);
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
+  m.center = (data.boundsMin + data.boundsMax) * 0.5f;
+  m.radius = glm::length(data.boundsMax - data.boundsMin) * 0.5f;
+  return m;
+}
+
+GLuint makeSampler(GLint wrap, bool mipmaps, float anisotropy) {
+  GLuint s = 0;
+  glGenSamplers(1, &s);
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
+  glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
+  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  if (anisotropy > 1.0f) glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
+  return s;
+}
+
+}  // namespace
+
+// --- construction -----------------------------------------------------------------------
+
+GlRenderer::Impl::Impl(Lighting& l) : lighting(l) {
+  const std::string lit = std::string("#version 330 core\n") + kLitFragment;
+  const std::string mirror = std::string("#version 330 core\n#define MIRROR 1\n") + kLitFragment;
+  litProgram = std::make_unique<gl::Program>("lit", kMeshVertex, lit);
+  mirrorProgram = std::make_unique<gl::Program>("mirrorFloor", kMeshVertex, mirror);
+  unlitProgram = std::make_unique<gl::Program>("unlit", kMeshVertex, kUnlitFragment);
+  spriteProgram = std::make_unique<gl::Program>("sprite", kSpriteVertex, kSpriteFragment);
+  for (gl::Program* p : {litProgram.get(), mirrorProgram.get(), unlitProgram.get(), spriteProgram.get()}) {
+    glUseProgram(p->id());
+    glUniform1i(p->uniform("uMainTex"), 0);
+  }
+  glUseProgram(mirrorProgram->id());
+  glUniform1i(mirrorProgram->uniform("uReflectionTex"), 1);
+  glUseProgram(0);
+
+  // The lane is seen at a grazing angle: anisotropic filtering keeps its boards sharp where
+  // the graphics card does it for free.
+  const bool anisotropic = !gl::softwareRenderer() && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                                                       epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"));
+  repeatSampler = makeSampler(GL_REPEAT, true, anisotropic ? 4.0f : 0.0f);
+  clampSampler = makeSampler(GL_CLAMP_TO_EDGE, true, 0.0f);
+  plainSampler = makeSampler(GL_CLAMP_TO_EDGE, false, 0.0f);
+
+  white = solid(255, 255, 255, 255);
+  black = solid(0, 0, 0, 255);
+  magenta = solid(255, 0, 255, 255);
+  softDot = makeSoftDot();
+  cube = uploadMesh(unitCube());
+
+  glGenVertexArrays(1, &spriteVao);
+  glGenBuffers(1, &spriteVbo);
+  glBindVertexArray(spriteVao);
+  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+  const auto stride = static_cast<GLsizei>(sizeof(ColorVertex));
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ColorVertex, x)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ColorVertex, u)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ColorVertex, r)));
+  glBindVertexArray(0);
+}
+
+GlRenderer::Impl::~Impl() {
+  for (auto& [path, t] : resourceTextures) gl::deleteTexture(t);
+  for (auto& [id, t] : runtimeTextures) gl::deleteTexture(t);
+  for (auto& [path, m] : meshes) gl::deleteMesh(m);
+  for (gl::Texture* t : {&white, &black, &magenta, &softDot}) gl::deleteTexture(*t);
+  gl::deleteMesh(cube);
+  for (GLuint s : {repeatSampler, clampSampler, plainSampler}) glDeleteSamplers(1, &s);
+  glDeleteBuffers(1, &spriteVbo);
+  glDeleteVertexArrays(1, &spriteVao);
+}
+
+// --- resources --------------------------------------------------------------------------
+
+void GlRenderer::Impl::warnOnce(const std::string& key, const std::string& message) {
+  if (warned.insert(key).second) logWarning(message);
+}
+
+const gl::Texture& GlRenderer::Impl::resourceTexture(const Resources* resources, const std::string& path) {
+  const auto it = resourceTextures.find(path);
+  if (it != resourceTextures.end()) return it->second.name ? it->second : magenta;
+
+  gl::Texture t;  // stays empty (drawn magenta) when the picture is missing or unreadable
+  const std::string file = resources ? resources->tryResolve(path) : std::string();
+  if (file.empty()) {
+    warnOnce(path, "missing texture '" + path + "'" + (resources ? " (looked in " + resources->assetsDir() + ")" : ""));
+  } else if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
+    const bool alpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || SDL_HasColorKey(loaded);
+    if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0)) {
+      SDL_LockSurface(rgba);
+      // Rows may be padded; copy them tight for the upload.
+      std::vector<unsigned char> px(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) * 4);
+      for (int y = 0; y < rgba->h; ++y) {
+        std::memcpy(px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) * 4,
+                    static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
+                    static_cast<std::size_t>(rgba->w) * 4);
+      }
+      SDL_UnlockSurface(rgba);
+      t = gl::uploadRgba(px.data(), rgba->w, rgba->h, alpha);
+      SDL_FreeSurface(rgba);
+    }
+    SDL_FreeSurface(loaded);
+    if (!t.name) warnOnce(path, "texture " + file + " cannot be converted: " + SDL_GetError());
+  } else {
+    warnOnce(path, "texture " + file + " cannot be read: " + IMG_GetError());
+  }
+  const gl::Texture& stored = resourceTextures.emplace(path, t).first->second;
+  return stored.name ? stored : magenta;
+}
+
+const gl::Texture* GlRenderer::Impl::runtimeTexture(int id) const {
+  const auto it = runtimeTextures.find(id);
+  return it == runtimeTextures.end() ? nullptr : &it->second;
+}
+
+const gl::Texture& GlRenderer::Impl::materialTexture(const Resources* resources, const TextureRef& ref,
+                                                     const gl::Texture& fallback) {
+  if (ref.id != 0) {
+    if (const gl::Texture* t = runtimeTexture(ref.id)) return *t;
+    warnOnce("texture#" + std::to_string(ref.id), "no run-time texture " + std::to_string(ref.id));
+    return magenta;
+  }
+  if (ref.path.empty()) return fallback;
+  return resourceTexture(resources, ref.path);
+}
+
+const gl::Mesh& GlRenderer::Impl::mesh(const Resources* resources, const std::string& path) {
+  const auto it = meshes.find(path);
+  if (it != meshes.end()) return it->second.vao ? it->second : cube;
+  gl::Mesh m;  // stays empty (drawn as a cube) when missing or unreadable
+  const std::string file = resources ? resources->tryResolve(path) : std::string();
+  if (file.empty()) {
+    warnOnce(path, "missing mesh '" + path + "'" + (resources ? " (looked in " + resources->assetsDir() + ")" : ""));
+  } else {
+    try {
+      const MeshData data = loadObj(file);
+      if (data.indices.empty()) {
+        warnOnce(path, "mesh " + file + " has no triangles");
+      } else {
+        m = uploadMesh(data);
+      }
+    } catch (const MeshError& e) {
+      warnOnce(path, e.what());
+    }
+  }
+  const gl::Mesh& stored = meshes.emplace(path, m).first->second;
+  return stored.vao ? stored : cube;
+}
+
+GLuint GlRenderer::Impl::samplerFor(const gl::Texture& texture, bool tiled) const {
+  if (!texture.mipmapped) return plainSampler;
+  return tiled ? repeatSampler : clampSampler;
+}
+
+// --- the public face --------------------------------------------------------------------
+
+GlRenderer::GlRenderer() : impl_(std::make_unique<Impl>(lighting)) {}
+
+GlRenderer::~GlRenderer() {
+  if (renderDevice() == this) setRenderDevice(nullptr);
+}
+
+void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int height) {
+  Impl& m = *impl_;
+  m.screenFramebuffer = framebuffer;
+  m.screenWidth = width;
+  m.screenHeight = height;
+
+  // Every enabled camera on an active object: render textures first, then the screen, each
+  // in increasing depth (stable, so equal depths keep tree order).
+  std::vector<Camera*> cameras;
+  for (GameObject* root : scene.roots()) {
+    for (Camera* c : root->getComponentsInChildren<Camera>())
+      if (c->enabled()) cameras.push_back(c);
+  }
+  std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) {
+    const bool ta = a->targetTexture() != 0, tb = b->targetTexture() != 0;
+    if (ta != tb) return ta;
+    return a->depth < b->depth;
+  });
+  const bool anyOnScreen =
+      std::any_of(cameras.begin(), cameras.end(), [](const Camera* c) { return c->targetTexture() == 0; });
+  if (!anyOnScreen) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  for (Camera* c : cameras) m.renderCamera(*c);
+
+  m.drawInterface(scene, width, height);
+  m.texts.endFrame();
+
+  const GLenum error = glGetError();
+  if (error != GL_NO_ERROR) m.warnOnce("gl-error", "OpenGL reported error " + std::to_string(error) + " in a frame");
+}
+
+std::vector<unsigned char> GlRenderer::readPixels(unsigned framebuffer, int width, int height) const {
+  std::vector<unsigned char> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  return px;
+}
+
+void GlRenderer::createRenderTexture(int id, int width, int height, int depthBits) {
+  Impl& m = *impl_;
+  if (const auto it = m.runtimeTextures.find(id); it != m.runtimeTextures.end()) gl::deleteTexture(it->second);
+  gl::Texture t;
+  t.width = width;
+  t.height = height;
+  glGenTextures(1, &t.name);
+  glBindTexture(GL_TEXTURE_2D, t.name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glGenFramebuffers(1, &t.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
+  if (depthBits > 0) {
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, depthBits <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, width,
+                          height);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  }
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | (t.depth ? GL_DEPTH_BUFFER_BIT : 0));
+  glBindFramebuffer(GL_FRAMEBUFFER, m.screenFramebuffer);
+  if (!complete) {
+    logWarning("render texture " + std::to_string(id) + " (" + std::to_string(width) + "x" + std::to_string(height) +
+               ") cannot be drawn into");
+    gl::deleteTexture(t);
+    return;
+  }
+  m.runtimeTextures[id] = t;
+}
+
+void GlRenderer::createPictureTexture(int id, int width, int height, const unsigned char* rgba) {
+  Impl& m = *impl_;
+  if (const auto it = m.runtimeTextures.find(id); it != m.runtimeTextures.end()) gl::deleteTexture(it->second);
+  m.runtimeTextures[id] = gl::uploadRgba(rgba, width, height, true);
+}
+
+void GlRenderer::destroyTexture(int id) {
+  Impl& m = *impl_;
+  const auto it = m.runtimeTextures.find(id);
+  if (it == m.runtimeTextures.end()) return;
+  gl::deleteTexture(it->second);
+  m.runtimeTextures.erase(it);
+}
+
+void GlRenderer::renderCamera(Camera& camera) { impl_->renderCamera(camera); }
+
+void GlRenderer::setInvertCulling(bool inverted) { impl_->invertCulling = inverted; }
+
+}  // namespace kg

@@ -1,0 +1,70 @@
+// The OpenGL 3.3 core renderer: every camera's view of the scene, then the interface on top.
+// Library headers stay inside; the window owns one renderer per GL context.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/render/Camera.h"
+
+namespace kg {
+
+class Scene;
+
+/// The look of the 3D scene: one directional light plus a sky/ground ambient, fixed for the
+/// whole game. The light's direction is where it travels (unit length).
+struct Lighting {
+  Vec3 direction = glm::normalize(Vec3(0.25f, -1.0f, 0.45f));  // from above, behind the player
+  Vec3 color{0.68f, 0.64f, 0.56f};                             // warm key light
+  Vec3 skyAmbient{0.44f, 0.45f, 0.50f};                        // ambient on faces looking up ...
+  Vec3 groundAmbient{0.30f, 0.29f, 0.28f};                     // ... and down
+  float specular = 0.28f;                                      // strength of the polish highlight
+};
+
+/// Draws with the GL context that is current when it is made; every call needs that context
+/// current on the calling thread. Meshes ("Meshes/ball", OBJ) and textures ("Textures/3", PNG)
+/// come from the scene's Resources, are cached by resource path for the renderer's lifetime, and
+/// a missing one is drawn magenta after one warning. Interface texts are rasterised at their
+/// size on screen and kept while they are shown.
+///
+/// Shaders by material kind: "lit" and "transparent" are lit, "unlit" is not, "shadow" is an
+/// unlit blend laid just above the surface beneath, and "mirrorFloor" is lit and mixes in its
+/// "_ReflectionTex", sampled in screen space, by kMirrorReflection × the main texture's alpha.
+/// Opaque queues (up to 2500) draw first, the rest back to front.
+/// Particles are camera-facing quads: alpha-blended, or added when their picture has no alpha.
+class GlRenderer : public RenderDevice {
+ public:
+  static constexpr float kMirrorReflection = 0.3f;
+
+  /// Needs a current OpenGL 3.3 core context; throws std::runtime_error naming a shader that
+  /// does not build.
+  GlRenderer();
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  Lighting lighting;
+
+  /// One picture of `scene` into the framebuffer `framebuffer` (a GL name; 0 is the window) of
+  /// `width` x `height` pixels: cameras with a render texture first, then the screen's cameras
+  /// in increasing depth, then every canvas.
+  void drawFrame(Scene& scene, unsigned framebuffer, int width, int height);
+
+  /// RGBA pixels of the framebuffer `framebuffer`, `width` x `height`, bottom row first.
+  std::vector<unsigned char> readPixels(unsigned framebuffer, int width, int height) const;
+
+  // RenderDevice
+  void createRenderTexture(int id, int width, int height, int depthBits) override;
+  void createPictureTexture(int id, int width, int height, const unsigned char* rgba) override;
+  void destroyTexture(int id) override;
+  /// Into the camera's render texture, or into the framebuffer of the last drawFrame.
+  void renderCamera(Camera& camera) override;
+  void setInvertCulling(bool inverted) override;
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kg

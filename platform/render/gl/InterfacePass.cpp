@@ -1,0 +1,278 @@
+// The interface over the scene: every canvas in tree order (later siblings on top), in screen
+// pixels with the origin at the bottom left.
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/render/gl/RendererImpl.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Services.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Selectable.h"
+
+namespace kg {
+
+namespace {
+
+// A rectangle with its corners in order, and whether it was turned over by a negative scale.
+struct ScreenBox {
+  Vec2 lo, hi;
+  bool flipX, flipY;
+};
+
+ScreenBox boxOf(const Rect& r) {
+  return {Vec2(std::min(r.x, r.x + r.width), std::min(r.y, r.y + r.height)),
+          Vec2(std::max(r.x, r.x + r.width), std::max(r.y, r.y + r.height)), r.width < 0.0f, r.height < 0.0f};
+}
+
+// Texts are rasterised at their scale on screen in steps of an eighth, so a text that shrinks
+// or grows in an animation is redrawn a few times, not in every frame.
+float quantizedScale(float s) { return std::max(0.125f, std::round(s * 8.0f) / 8.0f); }
+
+// The point on the edge of the square [-1, 1]² in the direction of `degrees`.
+Vec2 squarePoint(float degrees) {
+  const Vec2 d(std::cos(degrees * kDeg2Rad), std::sin(degrees * kDeg2Rad));
+  return d / std::max(std::abs(d.x), std::abs(d.y));
+}
+
+}  // namespace
+
+void GlRenderer::Impl::drawInterface(Scene& scene, int width, int height) {
+  interfaceProjection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+  glBindFramebuffer(GL_FRAMEBUFFER, screenFramebuffer);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(spriteProgram->id());
+  glUniformMatrix4fv(spriteProgram->uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(interfaceProjection));
+  glBindVertexArray(spriteVao);
+  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+  glActiveTexture(GL_TEXTURE0);
+
+  for (GameObject* root : scene.roots()) {
+    auto* canvas = root->getComponent<Canvas>();
+    if (!canvas || !canvas->isActiveAndEnabled()) continue;
+    canvas->applyScale();  // the screen may have changed since the canvas's own frame step
+    drawElement(*root, canvas->scaleFactor(), glm::mat3(1.0f));
+  }
+  flushInterface();
+
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::drawElement(GameObject& obj, float canvasScale, const glm::mat3& parentPlacement) {
+  if (!obj.activeInHierarchy()) return;
+  glm::mat3 placement = parentPlacement;
+  if (const RectTransform* rt = obj.rectTransform()) {
+    // A turn about the element's pivot (its z angle), carried down to its children.
+    const float angle = rt->localEulerAngles().z;
+    if (std::fabs(angle) > 1e-3f && std::fabs(angle - 360.0f) > 1e-3f) {
+      const Rect r = rt->screenRect();
+      const Vec2 pivot = r.min() + rt->pivot * Vec2(r.width, r.height);
+      const float c = std::cos(angle * kDeg2Rad), s = std::sin(angle * kDeg2Rad);
+      const glm::mat3 turn(c, s, 0, -s, c, 0, pivot.x - c * pivot.x + s * pivot.y, pivot.y - s * pivot.x - c * pivot.y, 1);
+      placement = parentPlacement * turn;
+    }
+  }
+  elementPlacement = placement;
+  elementTurned = placement != glm::mat3(1.0f);
+  if (obj.rectTransform()) {
+    const Selectable* control = obj.getComponent<Selectable>();
+    for (const auto& c : obj.components()) {
+      const auto* g = dynamic_cast<const Graphic*>(c.get());
+      if (!g || !g->enabled()) continue;
+      Vec4 color = g->color;
+      if (control && control->enabled()) color *= control->tint();
+      color.a *= effectiveAlpha(obj);
+      if (color.a <= 0.0f) continue;
+      if (const auto* image = dynamic_cast<const Image*>(g)) {
+        drawImage(*image, color);
+      } else if (const auto* raw = dynamic_cast<const RawImage*>(g)) {
+        drawRawImage(*raw, color);
+      } else if (const auto* text = dynamic_cast<const Text*>(g)) {
+        drawText(*text, color, canvasScale);
+      }
+    }
+  }
+  for (Transform* child : obj.transform().children()) drawElement(child->gameObject(), canvasScale, placement);
+}
+
+void GlRenderer::Impl::drawImage(const Image& image, Vec4 color) {
+  ScreenBox box = boxOf(image.gameObject().requireRectTransform().screenRect());
+  if (box.hi.x <= box.lo.x || box.hi.y <= box.lo.y) return;
+  const gl::Texture& tex =
+      image.sprite.empty() ? white : resourceTexture(image.scene().services().resources, image.sprite);
+
+  if (image.preserveAspect && !image.sprite.empty() && tex.width > 0 && tex.height > 0) {
+    // The largest box of the picture's shape inside the rectangle, centred.
+    const Vec2 size = box.hi - box.lo;
+    const float aspect = static_cast<float>(tex.width) / static_cast<float>(tex.height);
+    const Vec2 fit = size.x / size.y > aspect ? Vec2(size.y * aspect, size.y) : Vec2(size.x, size.x / aspect);
+    const Vec2 mid = (box.lo + box.hi) * 0.5f;
+    box.lo = mid - fit * 0.5f;
+    box.hi = mid + fit * 0.5f;
+  }
+  // Texture coordinates of the box's corners (a turned-over box shows the picture mirrored).
+  auto uvAt = [&](Vec2 f) { return Vec2(box.flipX ? 1.0f - f.x : f.x, box.flipY ? 1.0f - f.y : f.y); };
+
+  if (image.type != ImageType::Filled) {
+    quad(tex, box.lo, box.hi, uvAt({0, 0}), uvAt({1, 1}), color);
+    return;
+  }
+  const float amount = clamp01(image.fillAmount);
+  if (amount <= 0.0f) return;
+  const Vec2 size = box.hi - box.lo;
+  switch (image.fillMethod) {
+    case FillMethod::Horizontal: {
+      const bool fromRight = image.fillOrigin == 1;
+      const float f0 = fromRight ? 1.0f - amount : 0.0f, f1 = fromRight ? 1.0f : amount;
+      quad(tex, {box.lo.x + size.x * f0, box.lo.y}, {box.lo.x + size.x * f1, box.hi.y}, uvAt({f0, 0}), uvAt({f1, 1}),
+           color);
+      return;
+    }
+    case FillMethod::Vertical: {
+      const bool fromTop = image.fillOrigin == 1;
+      const float f0 = fromTop ? 1.0f - amount : 0.0f, f1 = fromTop ? 1.0f : amount;
+      quad(tex, {box.lo.x, box.lo.y + size.y * f0}, {box.hi.x, box.lo.y + size.y * f1}, uvAt({0, f0}), uvAt({1, f1}),
+           color);
+      return;
+    }
+    case FillMethod::Radial360: {
+      // A fan from the centre, swept from the origin side (0 bottom, 1 right, 2 top, 3 left),
+      // with a point at every corner passed so the edges stay straight.
+      static constexpr float kStart[4] = {-90.0f, 0.0f, 90.0f, 180.0f};
+      const float a0 = kStart[std::clamp(image.fillOrigin, 0, 3)];
+      const float dir = image.fillClockwise ? -1.0f : 1.0f;
+      const float a1 = a0 + dir * 360.0f * amount;
+      std::vector<float> angles{a0};
+      int k = image.fillClockwise ? static_cast<int>(std::ceil((a0 - 45.0f) / 90.0f)) - 1
+                                  : static_cast<int>(std::floor((a0 - 45.0f) / 90.0f)) + 1;
+      for (float c = 45.0f + 90.0f * static_cast<float>(k); image.fillClockwise ? c > a1 : c < a1;
+           c = 45.0f + 90.0f * static_cast<float>(k)) {
+        angles.push_back(c);
+        k += image.fillClockwise ? -1 : 1;
+      }
+      angles.push_back(a1);
+      const Vec2 mid = (box.lo + box.hi) * 0.5f;
+      auto vertex = [&](Vec2 sq) {
+        const Vec2 p = mid + sq * size * 0.5f;
+        const Vec2 uv = uvAt(sq * 0.5f + 0.5f);
+        return ColorVertex{p.x, p.y, 0.0f, uv.x, uv.y, color.r, color.g, color.b, color.a};
+      };
+      std::vector<ColorVertex> fan;
+      for (std::size_t i = 0; i + 1 < angles.size(); ++i) {
+        fan.push_back(vertex({0.0f, 0.0f}));
+        fan.push_back(vertex(squarePoint(angles[i])));
+        fan.push_back(vertex(squarePoint(angles[i + 1])));
+      }
+      triangles(tex, fan);
+      return;
+    }
+  }
+}
+
+void GlRenderer::Impl::drawRawImage(const RawImage& image, Vec4 color) {
+  const ScreenBox box = boxOf(image.gameObject().requireRectTransform().screenRect());
+  if (box.hi.x <= box.lo.x || box.hi.y <= box.lo.y) return;
+  const gl::Texture* tex = &white;
+  if (image.textureHandle != 0) {
+    tex = runtimeTexture(image.textureHandle);
+    if (!tex) {
+      warnOnce(
+          "texture#" + std::to_string(image.textureHandle),
+          "no run-time texture " + std::to_string(image.textureHandle) + " for '" + image.gameObject().path() + "'");
+      tex = &magenta;
+    }
+  } else if (!image.texture.empty()) {
+    tex = &resourceTexture(image.scene().services().resources, image.texture);
+  }
+  const Rect& uv = image.uvRect;
+  Vec2 uvLo(uv.x, uv.y), uvHi(uv.x + uv.width, uv.y + uv.height);
+  if (box.flipX) std::swap(uvLo.x, uvHi.x);
+  if (box.flipY) std::swap(uvLo.y, uvHi.y);
+  quad(*tex, box.lo, box.hi, uvLo, uvHi, color);
+}
+
+void GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale) {
+  if (text.text.empty() || text.fontSize <= 0.0f || canvasScale <= 0.0f) return;
+  const RectTransform& rt = text.gameObject().requireRectTransform();
+  const Rect local = rt.rect();
+  const ScreenBox box = boxOf(rt.screenRect());
+  // The scale of this element on screen beyond the canvas's own (scale animations).
+  const float sx = local.width != 0.0f ? (box.hi.x - box.lo.x) / (std::abs(local.width) * canvasScale) : 1.0f;
+  const float sy = local.height != 0.0f ? (box.hi.y - box.lo.y) / (std::abs(local.height) * canvasScale) : 1.0f;
+  if (sx <= 0.0f || sy <= 0.0f) return;
+  const float q = quantizedScale(std::max(sx, sy));
+
+  const int pixelSize = static_cast<int>(std::lround(text.fontSize * canvasScale * q));
+  const float boxWidth = std::abs(local.width) * canvasScale * q;  // the rectangle at the raster's scale
+  const float boxHeight = std::abs(local.height) * canvasScale * q;
+  const int wrapWidth =
+      text.wrap && boxWidth >= 1.0f ? static_cast<int>(std::floor(boxWidth)) : 0;  // as Text::lineCount
+  const int column = static_cast<int>(text.alignment) % 3;
+  const int row = static_cast<int>(text.alignment) / 3;  // 0 upper, 1 middle, 2 lower
+  const gl::TextBlock* block =
+      texts.get(text.text, pixelSize, text.bold, wrapWidth, static_cast<gl::TextAlign>(column), text.lineSpacing);
+  if (!block) return;
+
+  const float bw = static_cast<float>(block->width), bh = static_cast<float>(block->height);
+  const float x = column == 0 ? 0.0f : column == 1 ? (boxWidth - bw) * 0.5f : boxWidth - bw;
+  const float y = row == 0 ? boxHeight - bh : row == 1 ? (boxHeight - bh) * 0.5f : 0.0f;
+  // From the raster's scale to the screen; at rest that is 1 and the text lands on whole pixels.
+  const float fx = sx / q, fy = sy / q;
+  Vec2 lo(box.lo.x + x * fx, box.lo.y + y * fy);
+  if (std::abs(fx - 1.0f) < 1e-3f && std::abs(fy - 1.0f) < 1e-3f) lo = glm::round(lo);
+  const Vec2 hi = lo + Vec2(bw * fx, bh * fy);
+  gl::Texture tex;
+  tex.name = block->texture;
+  tex.width = block->width;
+  tex.height = block->height;
+  quad(tex, lo, hi, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
+}
+
+void GlRenderer::Impl::quad(const gl::Texture& texture, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 color) {
+  const ColorVertex a{lo.x, lo.y, 0, uvLo.x, uvLo.y, color.r, color.g, color.b, color.a};
+  const ColorVertex b{hi.x, lo.y, 0, uvHi.x, uvLo.y, color.r, color.g, color.b, color.a};
+  const ColorVertex c{hi.x, hi.y, 0, uvHi.x, uvHi.y, color.r, color.g, color.b, color.a};
+  const ColorVertex d{lo.x, hi.y, 0, uvLo.x, uvHi.y, color.r, color.g, color.b, color.a};
+  triangles(texture, {a, b, c, a, c, d});
+}
+
+void GlRenderer::Impl::triangles(const gl::Texture& texture, const std::vector<ColorVertex>& vertices) {
+  const GLuint sampler = samplerFor(texture, false);
+  if (batch.texture != texture.name || batch.sampler != sampler) {
+    flushInterface();
+    batch.texture = texture.name;
+    batch.sampler = sampler;
+  }
+  const std::size_t first = batch.vertices.size();
+  batch.vertices.insert(batch.vertices.end(), vertices.begin(), vertices.end());
+  if (!elementTurned) return;
+  for (std::size_t v = first; v < batch.vertices.size(); ++v) {
+    ColorVertex& vertex = batch.vertices[v];
+    const glm::vec3 p = elementPlacement * glm::vec3(vertex.x, vertex.y, 1.0f);
+    vertex.x = p.x;
+    vertex.y = p.y;
+  }
+}
+
+void GlRenderer::Impl::flushInterface() {
+  if (batch.vertices.empty()) return;
+  glBindTexture(GL_TEXTURE_2D, batch.texture);
+  glBindSampler(0, batch.sampler);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(ColorVertex)),
+               batch.vertices.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
+  batch.vertices.clear();
+}
+
+}  // namespace kg

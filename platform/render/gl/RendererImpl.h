@@ -1,0 +1,105 @@
+// Inside the renderer only: the state behind GlRenderer, defined across the renderer's sources
+// by concern (resources, scene passes, interface).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/render/Material.h"
+#include "platform/render/gl/GlCommon.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/TextCache.h"
+
+namespace kg {
+
+class Resources;
+class GameObject;
+class RectTransform;
+class Image;
+class RawImage;
+class Text;
+
+/// Vertex of the interface and of particles: position, texture coordinate, colour.
+struct ColorVertex {
+  float x, y, z;
+  float u, v;
+  float r, g, b, a;
+};
+
+/// A draw of the interface: consecutive quads with the same texture go in one call.
+struct UiBatch {
+  GLuint texture = 0;
+  GLuint sampler = 0;
+  std::vector<ColorVertex> vertices;
+};
+
+struct GlRenderer::Impl {
+  explicit Impl(Lighting& lighting);
+  ~Impl();
+
+  // --- resources (Resources.cpp of the renderer) ---
+  /// The texture of a resource path, loaded on first use; magenta when missing.
+  const gl::Texture& resourceTexture(const Resources* resources, const std::string& path);
+  /// A run-time texture by id, or nullptr.
+  const gl::Texture* runtimeTexture(int id) const;
+  /// The texture a material property refers to, or `fallback` for an empty reference.
+  const gl::Texture& materialTexture(const Resources* resources, const TextureRef& ref, const gl::Texture& fallback);
+  const gl::Mesh& mesh(const Resources* resources, const std::string& path);
+  void warnOnce(const std::string& key, const std::string& message);
+
+  // --- the 3D scene (ScenePass.cpp) ---
+  void renderCamera(Camera& camera);
+
+  // --- the interface (InterfacePass.cpp) ---
+  void drawInterface(Scene& scene, int width, int height);
+  /// Draws an element and its children; `placement` maps the element's unturned screen
+  /// rectangle to the screen (the turns of its ancestors about their pivots).
+  void drawElement(GameObject& obj, float canvasScale, const glm::mat3& placement);
+  void drawImage(const Image& image, Vec4 color);
+  void drawRawImage(const RawImage& image, Vec4 color);
+  void drawText(const Text& text, Vec4 color, float canvasScale);
+  void quad(const gl::Texture& texture, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 color);
+  void triangles(const gl::Texture& texture, const std::vector<ColorVertex>& vertices);
+  /// The sampler for a texture: tiled or clamped, with mipmaps when it has them.
+  GLuint samplerFor(const gl::Texture& texture, bool tiled) const;
+  void flushInterface();
+  /// The placement of the element being drawn; applied to every interface vertex.
+  glm::mat3 elementPlacement{1.0f};
+  bool elementTurned = false;
+
+  Lighting& lighting;
+
+  std::unique_ptr<gl::Program> litProgram;
+  std::unique_ptr<gl::Program> unlitProgram;
+  std::unique_ptr<gl::Program> mirrorProgram;
+  std::unique_ptr<gl::Program> spriteProgram;  // particles and the interface
+
+  GLuint repeatSampler = 0;  // scene textures: tiled, mipmapped
+  GLuint clampSampler = 0;   // interface pictures: no wrap-around at the edges
+  GLuint plainSampler = 0;   // textures without mipmaps: render targets, texts
+  gl::Texture white, black, magenta, softDot;
+  gl::Mesh cube;
+
+  std::unordered_map<std::string, gl::Texture> resourceTextures;
+  std::unordered_map<int, gl::Texture> runtimeTextures;
+  std::unordered_map<std::string, gl::Mesh> meshes;
+  std::unordered_set<std::string> warned;
+
+  GLuint spriteVao = 0;
+  GLuint spriteVbo = 0;
+  std::size_t spriteVboBytes = 0;
+  UiBatch batch;
+  Mat4 interfaceProjection{1.0f};
+  gl::TextCache texts;
+
+  // Where the screen's cameras draw: the framebuffer of the current (or last) frame.
+  GLuint screenFramebuffer = 0;
+  int screenWidth = 0;
+  int screenHeight = 0;
+  bool invertCulling = false;
+};
+
+}  // namespace kg

@@ -1,0 +1,287 @@
+// One camera's view of the 3D scene: what it sees, the listeners told about it, then the
+// opaque meshes, the blended ones back to front, and the particles.
+#include <algorithm>
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <utility>
+
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/gl/RendererImpl.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Scene.h"
+#include "platform/scene/Services.h"
+
+namespace kg {
+
+namespace {
+
+constexpr int kOpaqueQueueLimit = 2500;  // queues above this are blended and sorted back to front
+
+struct DrawItem {
+  const gl::Mesh* mesh;
+  MeshRenderer* renderer;  // its material is read when drawn: a listener may have changed it
+  Mat4 model;
+  float depth;  // distance in front of the camera, of the bounding sphere's centre
+  int queue;
+  bool mirrored;  // negative scale: the winding turns round
+  bool missing;   // the mesh is missing: a magenta cube stands in
+};
+
+struct Frustum {
+  Vec4 planes[6];
+
+  explicit Frustum(const Mat4& m) {
+    auto row = [&](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    planes[0] = row(3) + row(0);
+    planes[1] = row(3) - row(0);
+    planes[2] = row(3) + row(1);
+    planes[3] = row(3) - row(1);
+    planes[4] = row(3) + row(2);
+    planes[5] = row(3) - row(2);
+  }
+
+  bool sees(Vec3 center, float radius) const {
+    for (const Vec4& p : planes) {
+      const float len = glm::length(Vec3(p));
+      if (glm::dot(Vec3(p), center) + p.w < -radius * len) return false;
+    }
+    return true;
+  }
+};
+
+bool blended(ShaderKind kind) { return kind == ShaderKind::Transparent || kind == ShaderKind::Shadow; }
+
+struct PassInput {
+  const Resources* resources;
+  std::uint32_t cullingMask;
+  Mat4 view;
+  Frustum frustum;
+};
+
+}  // namespace
+
+void GlRenderer::Impl::renderCamera(Camera& camera) {
+  const int targetId = camera.targetTexture();
+  GLuint framebuffer = screenFramebuffer;
+  int width = screenWidth, height = screenHeight;
+  if (targetId != 0) {
+    const gl::Texture* t = runtimeTexture(targetId);
+    if (!t || !t->framebuffer) {
+      warnOnce("target#" + std::to_string(targetId),
+               "camera '" + camera.gameObject().path() + "' renders into unknown texture " + std::to_string(targetId));
+      return;
+    }
+    framebuffer = t->framebuffer;
+    width = t->width;
+    height = t->height;
+  }
+  if (width <= 0 || height <= 0) return;
+
+  Scene& scene = camera.scene();
+  const Mat4 view = camera.worldToCameraMatrix();
+  const Mat4 viewProjection = camera.projectionMatrix() * view;
+  const Mat4 cameraToWorld = glm::inverse(view);
+  const Vec3 eye(cameraToWorld[3]);
+  const PassInput in{scene.services().resources, camera.cullingMask, view, Frustum(viewProjection)};
+
+  // What this camera sees.
+  std::vector<DrawItem> items;
+  std::vector<ParticleSystem*> systems;
+  std::vector<GameObject*> listening;
+  auto collect = [&](auto& self, GameObject& obj) -> void {
+    if (!obj.activeInHierarchy()) return;
+    if ((in.cullingMask >> obj.layer()) & 1u) {
+      bool seen = false;
+      for (const auto& c : obj.components()) {
+        if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
+          if (!r->enabled() || r->mesh.empty()) continue;
+          Material* material = r->sharedMaterial();
+          if (!material) continue;
+          const gl::Mesh& m = mesh(in.resources, r->mesh);
+          const Mat4 model = obj.transform().localToWorldMatrix();
+          const Vec3 s = glm::abs(obj.transform().lossyScale());
+          const Vec3 center(model * Vec4(m.center, 1.0f));
+          if (!in.frustum.sees(center, m.radius * std::max({s.x, s.y, s.z}))) continue;
+          const float depth = -(in.view * Vec4(center, 1.0f)).z;
+          items.push_back({&m, r, model, depth, material->renderQueue(),
+                           glm::determinant(Mat4(glm::mat3(model))) < 0.0f, &m == &cube});
+          seen = true;
+        } else if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) {
+          if (p->isActiveAndEnabled() && p->particleCount() > 0) systems.push_back(p);
+        }
+      }
+      if (seen) {
+        for (const auto& c : obj.components()) {
+          if (dynamic_cast<RenderObjectListener*>(c.get())) {
+            listening.push_back(&obj);
+            break;
+          }
+        }
+      }
+    }
+    for (Transform* child : obj.transform().children()) self(self, child->gameObject());
+  };
+  for (GameObject* root : scene.roots()) collect(collect, *root);
+
+  // Listeners go first: a mirror renders its reflection (another camera pass) from here.
+  for (GameObject* obj : listening) {
+    for (std::size_t i = 0; i < obj->components().size(); ++i) {
+      Component* c = obj->components()[i].get();
+      if (auto* l = dynamic_cast<RenderObjectListener*>(c); l && c->isActiveAndEnabled()) l->onWillRenderObject(camera);
+    }
+  }
+
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  switch (camera.clearFlags) {
+    case Camera::ClearFlags::SolidColor: {
+      const Vec4 c = camera.clearColor;
+      glClearColor(c.r, c.g, c.b, 1.0f);
+      glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+      break;
+    }
+    case Camera::ClearFlags::Depth:
+      glClear(GL_DEPTH_BUFFER_BIT);
+      break;
+    case Camera::ClearFlags::Nothing:
+      break;
+  }
+
+  // Opaque near to far (less overdraw), blended far to near; queues keep their order.
+  std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.queue != b.queue) return a.queue < b.queue;
+    return a.queue > kOpaqueQueueLimit ? a.depth > b.depth : a.depth < b.depth;
+  });
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glBindSampler(1, plainSampler);
+
+  gl::Program* current = nullptr;
+  for (const DrawItem& item : items) {
+    const Material* material = item.renderer->sharedMaterial();
+    if (!material) continue;
+    const Material& mat = *material;
+    const ShaderKind kind = item.missing ? ShaderKind::Lit : mat.shader();
+    gl::Program* program = kind == ShaderKind::MirrorFloor                             ? mirrorProgram.get()
+                           : (kind == ShaderKind::Unlit || kind == ShaderKind::Shadow) ? unlitProgram.get()
+                                                                                       : litProgram.get();
+    if (program != current) {
+      current = program;
+      glUseProgram(program->id());
+      glUniformMatrix4fv(program->uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+      if (program != unlitProgram.get()) {
+        glUniform3fv(program->uniform("uLightDirection"), 1, glm::value_ptr(lighting.direction));
+        glUniform3fv(program->uniform("uLightColor"), 1, glm::value_ptr(lighting.color));
+        glUniform3fv(program->uniform("uSkyAmbient"), 1, glm::value_ptr(lighting.skyAmbient));
+        glUniform3fv(program->uniform("uGroundAmbient"), 1, glm::value_ptr(lighting.groundAmbient));
+        glUniform3fv(program->uniform("uCameraPosition"), 1, glm::value_ptr(eye));
+      }
+    }
+
+    if (blended(kind)) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+    } else {
+      glDisable(GL_BLEND);
+      glDepthMask(GL_TRUE);
+    }
+    if (kind == ShaderKind::Shadow) {
+      glEnable(GL_POLYGON_OFFSET_FILL);  // lies on the lane without fighting it
+      glPolygonOffset(-1.0f, -2.0f);
+    } else {
+      glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    glFrontFace(invertCulling != item.mirrored ? GL_CW : GL_CCW);
+
+    const TextureRef& mainRef = mat.mainTexture();
+    const gl::Texture& main = item.missing ? magenta
+                              : mainRef.id != 0 && mainRef.id == targetId
+                                  ? black
+                                  : materialTexture(in.resources, mainRef, white);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, main.name);
+    glBindSampler(0, samplerFor(main, true));
+    if (program == mirrorProgram.get()) {
+      const TextureRef& ref = mat.texture(Material::kReflectionTexture);
+      const gl::Texture* reflection = nullptr;
+      if (!ref.empty() && !(ref.id != 0 && ref.id == targetId)) reflection = &materialTexture(in.resources, ref, black);
+      glActiveTexture(GL_TEXTURE1);
+      glBindTexture(GL_TEXTURE_2D, reflection ? reflection->name : black.name);
+      glActiveTexture(GL_TEXTURE0);
+      glUniform2f(program->uniform("uTargetSize"), static_cast<float>(width), static_cast<float>(height));
+      glUniform1f(program->uniform("uReflection"), reflection ? kMirrorReflection : 0.0f);
+    }
+
+    if (program != unlitProgram.get()) {
+      // Blended surfaces here are decals (shadows, trails): no polish highlight on them.
+      glUniform1f(program->uniform("uSpecular"), kind == ShaderKind::Transparent ? 0.0f : lighting.specular);
+    }
+    glUniformMatrix4fv(program->uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
+    const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
+    glUniformMatrix3fv(program->uniform("uNormalMatrix"), 1, GL_FALSE, glm::value_ptr(normalMatrix));
+    const Vec4 color = item.missing ? Vec4(1.0f) : mat.color;
+    glUniform4fv(program->uniform("uColor"), 1, glm::value_ptr(color));
+    glBindVertexArray(item.mesh->vao);
+    glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glFrontFace(GL_CCW);
+
+  // Particles: camera-facing quads, systems and particles back to front.
+  if (!systems.empty()) {
+    const Vec3 right(cameraToWorld[0]), up(cameraToWorld[1]);
+    auto depthOf = [&](Vec3 p) { return -(view * Vec4(p, 1.0f)).z; };
+    std::stable_sort(systems.begin(), systems.end(), [&](ParticleSystem* a, ParticleSystem* b) {
+      return depthOf(a->transform().position()) > depthOf(b->transform().position());
+    });
+    glUseProgram(spriteProgram->id());
+    glUniformMatrix4fv(spriteProgram->uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(spriteVao);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+    std::vector<std::pair<float, const Particle*>> order;
+    std::vector<ColorVertex> vertices;
+    for (ParticleSystem* ps : systems) {
+      const gl::Texture& tex = ps->texture.empty() ? softDot : resourceTexture(in.resources, ps->texture);
+      const bool additive = !tex.hasAlpha;
+      glBlendFuncSeparate(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      order.clear();
+      for (const Particle& p : ps->particles()) order.emplace_back(depthOf(p.position), &p);
+      if (!additive) {
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      }
+      vertices.clear();
+      for (const auto& [depth, p] : order) {
+        const Vec4 c = ps->colorOf(*p);
+        const Vec3 r = right * (p->size * 0.5f), u = up * (p->size * 0.5f);
+        const Vec3 corners[4] = {p->position - r - u, p->position + r - u, p->position + r + u, p->position - r + u};
+        const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k : {0, 1, 2, 0, 2, 3}) {
+          vertices.push_back({corners[k].x, corners[k].y, corners[k].z, uvs[k].x, uvs[k].y, c.r, c.g, c.b, c.a});
+        }
+      }
+      glActiveTexture(GL_TEXTURE0);
+      glBindTexture(GL_TEXTURE_2D, tex.name);
+      glBindSampler(0, samplerFor(tex, false));
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ColorVertex)), vertices.data(),
+                   GL_STREAM_DRAW);
+      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+    }
+  }
+
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+}
+
+}  // namespace kg

@@ -1,0 +1,264 @@
+#include "platform/render/gl/TextCache.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "platform/core/Log.h"
+
+namespace kg::gl {
+
+namespace {
+
+// Blocks not drawn for this many frames are freed: a screen that comes back within a couple
+// of seconds finds its texts ready, and a text that changes every frame does not pile up.
+constexpr int kKeepFrames = 120;
+
+std::string findFont(const char* pattern) {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return {};
+  std::string file;
+  if (FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern))) {
+    FcConfigSubstitute(config, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult result = FcResultNoMatch;
+    if (FcPattern* match = FcFontMatch(config, pat, &result)) {
+      FcChar8* path = nullptr;
+      if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
+        file = reinterpret_cast<const char*>(path);
+      }
+      FcPatternDestroy(match);
+    }
+    FcPatternDestroy(pat);
+  }
+  FcConfigDestroy(config);
+  return file;
+}
+
+// Byte length of the UTF-8 sequence that starts with `lead`.
+std::size_t utf8Step(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead >> 5) == 0x6) return 2;
+  if ((lead >> 4) == 0xE) return 3;
+  if ((lead >> 3) == 0x1E) return 4;
+  return 1;
+}
+
+struct Key {
+  std::string text;
+  int pixelSize;
+  bool bold;
+  int wrapWidth;
+  TextAlign align;
+  int lineSpacingMilli;
+  bool operator<(const Key& o) const {
+    return std::tie(text, pixelSize, bold, wrapWidth, align, lineSpacingMilli) <
+           std::tie(o.text, o.pixelSize, o.bold, o.wrapWidth, o.align, o.lineSpacingMilli);
+  }
+};
+
+struct Entry {
+  TextBlock block;
+  int lastUsed = 0;
+};
+
+}  // namespace
+
+struct TextCache::Impl {
+  bool ttfReady = false;
+  bool warned = false;
+  TTF_Font* regular = nullptr;
+  TTF_Font* bold = nullptr;
+  std::map<Key, Entry> entries;
+  int frame = 0;
+
+  Impl() {
+    if (TTF_Init() != 0) {
+      logWarning(std::string("interface texts are not drawn: the font library does not start: ") + TTF_GetError());
+      warned = true;
+      return;
+    }
+    ttfReady = true;
+    regular = open("DejaVu Sans");
+    bold = open("DejaVu Sans:bold");
+    if (!bold) bold = regular;
+  }
+
+  ~Impl() {
+    for (auto& [key, e] : entries) glDeleteTextures(1, &e.block.texture);
+    if (bold && bold != regular) TTF_CloseFont(bold);
+    if (regular) TTF_CloseFont(regular);
+    if (ttfReady) TTF_Quit();
+  }
+
+  TTF_Font* open(const char* pattern) {
+    const std::string file = findFont(pattern);
+    if (file.empty()) {
+      logWarning(std::string("font '") + pattern + "' not found through fontconfig");
+      return nullptr;
+    }
+    TTF_Font* font = TTF_OpenFont(file.c_str(), 16);
+    if (!font) logWarning("font " + file + " does not open: " + TTF_GetError());
+    return font;
+  }
+
+  int width(TTF_Font* font, const std::string& s) const {
+    int w = 0, h = 0;
+    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
+    return w;
+  }
+
+  // Greedy word wrap of one paragraph; a word wider than a line is cut between characters.
+  void wrapParagraph(TTF_Font* font, const std::string& para, int wrapWidth, std::vector<std::string>& lines) const {
+    if (wrapWidth <= 0 || width(font, para) <= wrapWidth) {
+      lines.push_back(para);
+      return;
+    }
+    std::string line;
+    std::size_t start = 0;
+    while (start <= para.size()) {
+      std::size_t space = para.find(' ', start);
+      if (space == std::string::npos) space = para.size();
+      std::string word = para.substr(start, space - start);
+      const std::string candidate = line.empty() ? word : line + " " + word;
+      if (width(font, candidate) <= wrapWidth) {
+        line = candidate;
+      } else {
+        if (!line.empty()) lines.push_back(std::exchange(line, {}));
+        while (width(font, word) > wrapWidth) {
+          // As many characters as fit (at least one).
+          std::size_t cut = utf8Step(static_cast<unsigned char>(word[0]));
+          while (cut < word.size()) {
+            const std::size_t next = cut + utf8Step(static_cast<unsigned char>(word[cut]));
+            if (width(font, word.substr(0, next)) > wrapWidth) break;
+            cut = next;
+          }
+          lines.push_back(word.substr(0, cut));
+          word.erase(0, cut);
+        }
+        line = word;
+      }
+      start = space + 1;
+    }
+    lines.push_back(line);
+  }
+
+  TextBlock render(const Key& key) {
+    TTF_Font* font = key.bold ? bold : regular;
+    TTF_SetFontSize(font, key.pixelSize);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+      const std::size_t nl = key.text.find('\n', start);
+      wrapParagraph(font, key.text.substr(start, nl == std::string::npos ? std::string::npos : nl - start),
+                    key.wrapWidth, lines);
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+
+    const int fontHeight = TTF_FontHeight(font);
+    const float skip = static_cast<float>(TTF_FontLineSkip(font)) * static_cast<float>(key.lineSpacingMilli) / 1000.0f;
+    std::vector<SDL_Surface*> rendered;
+    int blockWidth = 0;
+    for (const std::string& line : lines) {
+      SDL_Surface* s =
+          line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+      rendered.push_back(s);
+      if (s) blockWidth = std::max(blockWidth, s->w);
+    }
+    const int n = static_cast<int>(lines.size());
+    const int blockHeight = std::max(1, static_cast<int>(std::lround(skip * static_cast<float>(n - 1))) + fontHeight);
+    blockWidth = std::max(blockWidth, 1);
+
+    // Coverage only; row 0 of the buffer is the bottom of the block.
+    std::vector<unsigned char> alpha(static_cast<std::size_t>(blockWidth) * static_cast<std::size_t>(blockHeight), 0);
+    for (int i = 0; i < n; ++i) {
+      SDL_Surface* s = rendered[static_cast<std::size_t>(i)];
+      if (!s) continue;
+      SDL_Surface* argb =
+          s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+      if (argb) {
+        const int x0 = key.align == TextAlign::Left     ? 0
+                       : key.align == TextAlign::Center ? (blockWidth - argb->w) / 2
+                                                        : blockWidth - argb->w;
+        const int y0 = static_cast<int>(std::lround(skip * static_cast<float>(i)));  // from the top
+        SDL_LockSurface(argb);
+        for (int y = 0; y < argb->h; ++y) {
+          const int by = y0 + y;
+          if (by < 0 || by >= blockHeight) continue;
+          const auto* src = reinterpret_cast<const Uint32*>(static_cast<const unsigned char*>(argb->pixels) +
+                                                            static_cast<std::ptrdiff_t>(y) * argb->pitch);
+          unsigned char* dst =
+              alpha.data() + static_cast<std::size_t>(blockHeight - 1 - by) * static_cast<std::size_t>(blockWidth);
+          for (int x = 0; x < argb->w; ++x) {
+            const int bx = x0 + x;
+            if (bx >= 0 && bx < blockWidth) dst[bx] = std::max(dst[bx], static_cast<unsigned char>(src[x] >> 24));
+          }
+        }
+        SDL_UnlockSurface(argb);
+        if (argb != s) SDL_FreeSurface(argb);
+      }
+      SDL_FreeSurface(s);
+    }
+
+    TextBlock b;
+    b.width = blockWidth;
+    b.height = blockHeight;
+    glGenTextures(1, &b.texture);
+    glBindTexture(GL_TEXTURE_2D, b.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, blockWidth, blockHeight, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    return b;
+  }
+};
+
+TextCache::TextCache() : impl_(std::make_unique<Impl>()) {}
+TextCache::~TextCache() = default;
+
+const TextBlock* TextCache::get(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align,
+                                float lineSpacing) {
+  if (text.find_first_not_of(" \n\t") == std::string::npos || pixelSize <= 0) return nullptr;
+  Impl& m = *impl_;
+  if (!(bold ? m.bold : m.regular)) {
+    if (!m.warned) logWarning("interface texts are not drawn: no font");
+    m.warned = true;
+    return nullptr;
+  }
+  Key key{text,  std::min(pixelSize, 512),
+          bold,  std::max(wrapWidth, 0),
+          align, static_cast<int>(std::lround(lineSpacing * 1000.0f))};
+  auto it = m.entries.find(key);
+  if (it == m.entries.end()) it = m.entries.emplace(key, Entry{m.render(key), 0}).first;
+  it->second.lastUsed = m.frame;
+  return &it->second.block;
+}
+
+void TextCache::endFrame() {
+  Impl& m = *impl_;
+  ++m.frame;
+  for (auto it = m.entries.begin(); it != m.entries.end();) {
+    if (m.frame - it->second.lastUsed > kKeepFrames) {
+      glDeleteTextures(1, &it->second.block.texture);
+      it = m.entries.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+std::size_t TextCache::size() const { return impl_->entries.size(); }
+
+}  // namespace kg::gl

@@ -1,0 +1,336 @@
+#include "platform/window/Window.h"
+
+#include <SDL.h>
+
+#ifdef __linux__
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+
+#include "platform/core/Log.h"
+#include "platform/input/Input.h"
+#include "platform/render/gl/GlCommon.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/window/PngWriter.h"
+
+namespace kg {
+
+namespace {
+
+// "Left Shift" -> "left-shift"; the phone's back key is the game's escape.
+std::string keyName(SDL_Keycode key) {
+  if (key == SDLK_AC_BACK) return "escape";
+  std::string name = SDL_GetKeyName(key);
+  for (char& c : name) c = c == ' ' ? '-' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
+
+// Mesa's drivers (.../dri/*.so) leave a few allocations behind each time they are unloaded with
+// the window's context. Keeping them loaded until the process ends costs nothing, makes a
+// second window cheap, and keeps leak checkers from blaming memory that is not ours.
+void keepGraphicsDriversLoaded() {
+#ifdef __linux__
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/")) {
+          dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        }
+        return 0;
+      },
+      nullptr);
+#endif
+}
+
+}  // namespace
+
+struct Window::Impl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  bool videoStarted = false;
+  std::unique_ptr<GlRenderer> renderer;
+  int targetFps = 60;
+
+  // The offscreen picture every frame is drawn into: multisampled, then resolved into the
+  // plain picture that is shown and read for screenshots.
+  int samples = 0;
+  GLuint framebuffer = 0;  // the plain picture
+  GLuint colorBuffer = 0;
+  GLuint depthBuffer = 0;  // only without multisampling
+  GLuint msFramebuffer = 0;
+  GLuint msColorBuffer = 0;
+  GLuint msDepthBuffer = 0;
+  int frameWidth = 0;
+  int frameHeight = 0;
+
+  Uint64 lastFrame = 0;                // for frameSeconds
+  Uint64 lastPresent = 0;              // for holding the frame rate
+  std::optional<SDL_FingerID> finger;  // the touch that drives the primary pointer
+
+  ~Impl() {
+    if (context) {
+      SDL_GL_MakeCurrent(window, context);
+      renderer.reset();
+      deleteFramebuffers();
+      SDL_GL_DeleteContext(context);
+    }
+    if (window) SDL_DestroyWindow(window);
+    if (videoStarted) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      // The last user of SDL lets go of its shared state too.
+      if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    }
+  }
+
+  void deleteFramebuffers() {
+    for (GLuint* fb : {&framebuffer, &msFramebuffer}) {
+      if (*fb) glDeleteFramebuffers(1, fb);
+      *fb = 0;
+    }
+    for (GLuint* rb : {&colorBuffer, &depthBuffer, &msColorBuffer, &msDepthBuffer}) {
+      if (*rb) glDeleteRenderbuffers(1, rb);
+      *rb = 0;
+    }
+    frameWidth = frameHeight = 0;
+  }
+
+  static GLuint renderbuffer(GLenum format, int samples, int width, int height) {
+    GLuint rb = 0;
+    glGenRenderbuffers(1, &rb);
+    glBindRenderbuffer(GL_RENDERBUFFER, rb);
+    if (samples > 0) {
+      glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, format, width, height);
+    } else {
+      glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
+    }
+    return rb;
+  }
+
+  static GLuint framebufferOf(GLuint color, GLuint depth, int width, int height) {
+    GLuint fb = 0;
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    if (depth) glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+      throw WindowError("the window's picture of " + std::to_string(width) + "x" + std::to_string(height) +
+                        " pixels cannot be drawn into");
+    }
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    return fb;
+  }
+
+  void ensureFramebuffers(int width, int height) {
+    if (framebuffer && width == frameWidth && height == frameHeight) return;
+    deleteFramebuffers();
+    colorBuffer = renderbuffer(GL_RGBA8, 0, width, height);
+    if (samples > 0) {
+      msColorBuffer = renderbuffer(GL_RGBA8, samples, width, height);
+      msDepthBuffer = renderbuffer(GL_DEPTH24_STENCIL8, samples, width, height);
+      msFramebuffer = framebufferOf(msColorBuffer, msDepthBuffer, width, height);
+    } else {
+      depthBuffer = renderbuffer(GL_DEPTH24_STENCIL8, 0, width, height);
+    }
+    framebuffer = framebufferOf(colorBuffer, depthBuffer, width, height);
+    frameWidth = width;
+    frameHeight = height;
+  }
+
+  void drawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+  }
+
+  // Window coordinates (top-left origin, maybe fewer than the drawable's pixels) to the game's.
+  Vec2 mousePixels(int x, int y) const {
+    int ww = 1, wh = 1, dw = 1, dh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    drawableSize(dw, dh);
+    const float sx = static_cast<float>(dw) / static_cast<float>(std::max(ww, 1));
+    const float sy = static_cast<float>(dh) / static_cast<float>(std::max(wh, 1));
+    return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(dh) - (static_cast<float>(y) + 0.5f) * sy};
+  }
+
+  // Touch positions come as fractions of the window.
+  Vec2 touchPixels(float x, float y) const {
+    int dw = 1, dh = 1;
+    drawableSize(dw, dh);
+    return {x * static_cast<float>(dw), (1.0f - y) * static_cast<float>(dh)};
+  }
+};
+
+Window::Window() : impl_(std::make_unique<Impl>()) {}
+Window::~Window() = default;
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options) {
+  std::unique_ptr<Window> w(new Window());
+  Impl& m = *w->impl_;
+  m.targetFps = options.targetFps;
+  // Mouse and touch are told apart here, so neither is made up from the other.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw WindowError(std::string("no video: ") + SDL_GetError());
+  m.videoStarted = true;
+
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the frame is drawn offscreen with its own depth
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              std::max(options.width, 1), std::max(options.height, 1), flags);
+  if (!m.window) throw WindowError(std::string("the window cannot open: ") + SDL_GetError());
+  m.context = SDL_GL_CreateContext(m.window);
+  if (!m.context) throw WindowError(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(m.window, m.context);
+  if (epoxy_gl_version() < 33) {
+    throw WindowError("OpenGL " + std::to_string(epoxy_gl_version() / 10) + "." +
+                      std::to_string(epoxy_gl_version() % 10) + " is too old; the game needs 3.3");
+  }
+  // Some servers (Xvfb) refuse a swap interval; the frame rate is held by waiting anyway.
+  if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0) logDebug(std::string("swap interval: ") + SDL_GetError());
+
+  keepGraphicsDriversLoaded();
+  GLint maxSamples = 0;
+  glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+  // Software renderers pay for every sample on the processor: smooth edges would cost them
+  // most of the frame.
+  m.samples = gl::softwareRenderer() ? 0 : std::clamp(options.samples, 0, static_cast<int>(maxSamples));
+  if (m.samples == 1) m.samples = 0;
+  logInfo(std::string("OpenGL: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
+          reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " + std::to_string(m.samples) +
+          " samples a pixel");
+  m.renderer = std::make_unique<GlRenderer>();
+  setRenderDevice(m.renderer.get());
+  int dw = 1, dh = 1;
+  m.drawableSize(dw, dh);
+  m.ensureFramebuffers(dw, dh);
+  SDL_StartTextInput();
+  m.lastFrame = m.lastPresent = SDL_GetPerformanceCounter();
+  return w;
+}
+
+bool Window::pollEvents(Input& input) {
+  Impl& m = *impl_;
+  bool open = true;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+        open = false;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+          input.pointerDown(m.mousePixels(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+          input.pointerUp(m.mousePixels(e.button.x, e.button.y));
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) input.pointerMove(m.mousePixels(e.motion.x, e.motion.y));
+        break;
+      case SDL_FINGERDOWN:
+        if (!m.finger) {
+          m.finger = e.tfinger.fingerId;
+          input.pointerDown(m.touchPixels(e.tfinger.x, e.tfinger.y));
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (m.finger == e.tfinger.fingerId) input.pointerMove(m.touchPixels(e.tfinger.x, e.tfinger.y));
+        break;
+      case SDL_FINGERUP:
+        if (m.finger == e.tfinger.fingerId) {
+          input.pointerUp(m.touchPixels(e.tfinger.x, e.tfinger.y));
+          m.finger.reset();
+        }
+        break;
+      case SDL_KEYDOWN:
+        if (!e.key.repeat) {
+          if (const std::string name = keyName(e.key.keysym.sym); !name.empty()) input.keyDown(name);
+        }
+        break;
+      case SDL_KEYUP:
+        if (const std::string name = keyName(e.key.keysym.sym); !name.empty()) input.keyUp(name);
+        break;
+      case SDL_TEXTINPUT:
+        input.typeText(e.text.text);
+        break;
+      default:
+        break;
+    }
+  }
+  return open;
+}
+
+double Window::frameSeconds() {
+  const Uint64 now = SDL_GetPerformanceCounter();
+  const double seconds =
+      static_cast<double>(now - impl_->lastFrame) / static_cast<double>(SDL_GetPerformanceFrequency());
+  impl_->lastFrame = now;
+  return seconds;
+}
+
+void Window::present(Scene& scene) {
+  Impl& m = *impl_;
+  int width = 1, height = 1;
+  m.drawableSize(width, height);
+  m.ensureFramebuffers(width, height);
+  m.renderer->drawFrame(scene, m.samples > 0 ? m.msFramebuffer : m.framebuffer, width, height);
+
+  if (m.samples > 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.framebuffer);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(m.window);
+
+  if (m.targetFps > 0) {
+    // Wait out the rest of the frame (to within a millisecond, which the sleep cannot beat).
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - m.lastPresent) / freq;
+    const double wait = 1.0 / m.targetFps - elapsed;
+    if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
+  }
+  m.lastPresent = SDL_GetPerformanceCounter();
+}
+
+void Window::screenshot(const std::string& file) {
+  Impl& m = *impl_;
+  const std::vector<unsigned char> px = m.renderer->readPixels(m.framebuffer, m.frameWidth, m.frameHeight);
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (!writePngBottomUp(file, px.data(), m.frameWidth, m.frameHeight)) {
+    logError("screenshot not written: cannot write " + file);
+    return;
+  }
+  logInfo("screenshot " + file);
+}
+
+void Window::screenResized(int& width, int& height) { impl_->drawableSize(width, height); }
+
+void Window::setSize(int width, int height) {
+  SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));
+}
+
+GlRenderer& Window::renderer() { return *impl_->renderer; }
+
+}  // namespace kg

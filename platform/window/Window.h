@@ -1,0 +1,70 @@
+// The game's window: an SDL2 window with an OpenGL 3.3 core context, the player's mouse, touch
+// and keys in, and the scene and interface drawn out. Headless runs have none.
+#pragma once
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "platform/app/Application.h"
+
+namespace kg {
+
+class GlRenderer;
+
+/// The window cannot be opened (no display, no OpenGL 3.3). The message says why.
+class WindowError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct WindowOptions {
+  std::string title = "KEGLARO";
+  int width = 540;  // pixels
+  int height = 960;
+  bool fullscreen = false;  // the desktop's size, without changing the display mode
+  bool vsync = true;
+  /// Frames a second that present() holds to by waiting; 0 draws as fast as it can.
+  int targetFps = 60;
+  /// Samples per pixel for smooth edges (0 or 1: none); capped at what the driver offers, and
+  /// none on software renderers (Mesa's llvmpipe), where they would cost most of the frame.
+  int samples = 4;
+};
+
+/// One per process. Works on a display, under Xvfb, and with SDL_VIDEODRIVER=offscreen (EGL on
+/// Mesa's software renderer). Every frame is drawn into an offscreen picture of the window's
+/// drawable size and copied to the window, so screenshot() can write the last frame at any time.
+/// While it is open its renderer is the render device of the cameras (setRenderDevice).
+class Window : public Presenter {
+ public:
+  /// Opens the window and its context; throws WindowError with SDL's reason.
+  static std::unique_ptr<Window> open(const WindowOptions& options);
+  ~Window() override;
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  /// The primary pointer is the left mouse button or the first finger down, in drawable pixels
+  /// with the origin at the bottom left; keys by lower-case SDL names with '-' for spaces
+  /// ("escape", "return", "left-shift", "a"); the phone's back key is "escape". Typed text is
+  /// always delivered. False once the player closes the window.
+  bool pollEvents(Input& input) override;
+  double frameSeconds() override;
+  /// Draws the scene and the interface, shows them, and waits for the target frame rate.
+  void present(Scene& scene) override;
+  /// Writes the last presented frame as a PNG (RGB); a failure is logged, never thrown.
+  void screenshot(const std::string& file) override;
+  /// The drawable size in pixels now.
+  void screenResized(int& width, int& height) override;
+
+  /// Asks for a new window size in screen coordinates (the drawable follows, possibly larger on
+  /// high-density displays).
+  void setSize(int width, int height);
+  GlRenderer& renderer();
+
+ private:
+  Window();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kg

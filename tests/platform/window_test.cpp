@@ -1,0 +1,449 @@
+#include "platform/window/Window.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshData.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "platform/resources/Resources.h"
+#include "platform/resources/SceneLoader.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/UiTypes.h"
+#include "support/SceneFixture.h"
+
+// Events are pushed the way the window system delivers them.
+#include <SDL2/SDL.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+namespace fs = std::filesystem;
+using kg::Vec3;
+
+// --- meshes ------------------------------------------------------------------------------
+
+TEST(WindowMeshData, ReadsTheFaceFormsAndTriangulatesPolygons) {
+  const kg::MeshData m = kg::parseObj(
+      "# a quad and a triangle\n"
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\n"
+      "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+      "vn 0 0 -1\n"
+      "f 1/1/1 2/2/1 3/3/1 4/4/1\n"  // a quad: two triangles sharing corners
+      "f -4//1 -3//1 -2//1\n"        // negative indices, no uv
+      "o ignored\ns off\n",
+      "quad.obj");
+  EXPECT_EQ(m.triangleCount(), 3u);
+  EXPECT_EQ(m.vertices.size(), 7u);  // four corners with uvs, three without
+  EXPECT_EQ(m.vertices[2].uv, kg::Vec2(1, 1));
+  EXPECT_EQ(m.vertices[0].normal, Vec3(0, 0, -1));
+  EXPECT_EQ(m.boundsMin, Vec3(0, 0, 0));
+  EXPECT_EQ(m.boundsMax, Vec3(1, 1, 0));
+}
+
+TEST(WindowMeshData, FacesWithoutNormalsFaceOutwards) {
+  // The stand-in cube's faces carry no normals: each must get one pointing away from the centre.
+  const kg::MeshData cube = kg::unitCube();
+  ASSERT_EQ(cube.triangleCount(), 12u);
+  for (std::size_t t = 0; t < cube.indices.size(); t += 3) {
+    const kg::MeshVertex& a = cube.vertices[cube.indices[t]];
+    const Vec3 centre =
+        (a.position + cube.vertices[cube.indices[t + 1]].position + cube.vertices[cube.indices[t + 2]].position) / 3.0f;
+    EXPECT_GT(glm::dot(a.normal, centre), 0.1f) << "triangle " << t / 3;
+  }
+}
+
+TEST(WindowMeshData, BadDataNamesTheFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
+  for (const Case c : {Case{"v 0 0 0\nv 1 0 0\nf 1 2 3\n", "bad.obj:3: index 3 out of range"},
+                       Case{"v 0 0 zero\n", "bad.obj:1: 'zero' is not a number"},
+                       Case{"v 0 0 0\nf 1 1\n", "bad.obj:2: a face needs three corners"}}) {
+    try {
+      kg::parseObj(c.text, "bad.obj");
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const kg::MeshError& e) {
+      EXPECT_STREQ(e.what(), c.expected);
+    }
+  }
+}
+
+// --- the window --------------------------------------------------------------------------
+
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<unsigned char> rgb;
+  // A pixel by game coordinates: origin bottom-left, y up.
+  glm::ivec3 at(int x, int y) const {
+    const std::size_t i =
+        (static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+  }
+};
+
+Picture readPng(const std::string& file) {
+  Picture p;
+  int channels = 0;
+  unsigned char* data = stbi_load(file.c_str(), &p.width, &p.height, &channels, 3);
+  if (!data) return p;
+  p.rgb.assign(data, data + static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) * 3);
+  stbi_image_free(data);
+  return p;
+}
+
+::testing::AssertionResult near(glm::ivec3 actual, glm::ivec3 expected, int tolerance) {
+  const glm::ivec3 d = glm::abs(actual - expected);
+  if (d.x <= tolerance && d.y <= tolerance && d.z <= tolerance) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ", " << actual.z << ") is not ("
+                                       << expected.x << ", " << expected.y << ", " << expected.z << ")";
+}
+
+const char* kCubeObj =
+    "v -0.5 -0.5 -0.5\nv 0.5 -0.5 -0.5\nv 0.5 0.5 -0.5\nv -0.5 0.5 -0.5\n"
+    "v -0.5 -0.5 0.5\nv 0.5 -0.5 0.5\nv 0.5 0.5 0.5\nv -0.5 0.5 0.5\n"
+    "f 1 2 3 4\nf 5 8 7 6\nf 1 4 8 5\nf 6 7 3 2\nf 3 7 8 4\nf 6 2 1 5\n";
+
+// A camera 5 units in front of a red cube; on the canvas (designed at the window's size) a
+// green picture in the lower left corner and a white title at the top.
+const char* kScene = R"({ "objects": [
+  { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
+    "components": [ { "type": "Camera", "fieldOfView": 60, "clearColor": [0.1, 0.1, 0.2] } ] },
+  { "name": "cube", "position": [0, 0, 0], "scale": [2, 2, 2],
+    "components": [ { "type": "MeshRenderer", "mesh": "Meshes/cube", "color": [1, 0, 0] } ] },
+  { "name": "lost", "position": [0.9, -1.8, -1], "rotation": [20, 30, 0], "scale": [0.5, 0.5, 0.5],
+    "components": [ { "type": "MeshRenderer", "mesh": "Meshes/nothing" } ] },
+  { "name": "Canvas", "rect": {},
+    "components": [ { "type": "Canvas", "referenceWidth": 270, "referenceHeight": 480 } ],
+    "children": [
+      { "name": "Badge", "rect": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                   "anchoredPosition": [10, 10], "sizeDelta": [60, 60] },
+        "components": [ { "type": "Image", "sprite": "Textures/UI/green" } ] },
+      { "name": "Title", "rect": { "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1],
+                                   "anchoredPosition": [0, -10], "sizeDelta": [-20, 60] },
+        "components": [ { "type": "Text", "text": "KEGLARO", "fontSize": 36, "bold": true,
+                          "alignment": "middleCenter" } ] } ] } ] })";
+
+class WindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    kg::setLogLevel(kg::LogLevel::Error);
+    kg::registerRenderTypes();
+    kg::registerUiTypes();
+    dir = fs::temp_directory_path() / ("keglaro_window_test_" + std::to_string(::getpid()) + "_" +
+                                       testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir / "assets/Meshes");
+    fs::create_directories(dir / "assets/Textures/UI");
+    std::ofstream(dir / "assets/Meshes/cube.obj") << kCubeObj;
+    const unsigned char green[4 * 4 * 4] = {0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
+                                            0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
+                                            0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255,
+                                            0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255, 0, 255};
+    ASSERT_TRUE(stbi_write_png((dir / "assets/Textures/UI/green.png").c_str(), 4, 4, 4, green, 16));
+    resources = std::make_unique<kg::Resources>((dir / "assets").string(), dir.string());
+    f.services.resources = resources.get();
+    f.services.screenWidth = 270;
+    f.services.screenHeight = 480;
+
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);  // unless asked for another (x11 under Xvfb)
+    kg::WindowOptions options;
+    options.width = 270;
+    options.height = 480;
+    options.targetFps = 0;
+    window = kg::Window::open(options);  // throws, failing the test, when there is no window
+  }
+
+  void TearDown() override {
+    window.reset();
+    if (HasFailure()) {
+      std::printf("the pictures are in %s\n", dir.c_str());  // to be looked at
+      return;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // One frame of the loop and its picture, read back from a screenshot.
+  Picture frame(const std::string& name) {
+    window->pollEvents(f.input);
+    f.frame();
+    window->present(f.scene);
+    const std::string file = (dir / (name + ".png")).string();
+    window->screenshot(file);
+    return readPng(file);
+  }
+
+  fs::path dir;
+  std::unique_ptr<kg::Resources> resources;
+  kgtest::SceneFixture f;
+  std::unique_ptr<kg::Window> window;
+};
+
+TEST_F(WindowTest, DrawsTheSceneAndTheInterfaceIntoTheScreenshot) {
+  kg::loadSceneText(kScene, "window.json", f.scene);
+  const Picture p = frame("first");
+  ASSERT_EQ(p.width, 270);
+  ASSERT_EQ(p.height, 480);
+
+  const glm::ivec3 centre = p.at(135, 240);
+  EXPECT_GT(centre.r, 120) << "the lit red cube fills the middle";
+  EXPECT_LT(centre.g, 40);
+  EXPECT_LT(centre.b, 40);
+  EXPECT_TRUE(near(p.at(40, 40), {0, 255, 0}, 2)) << "the green picture in the lower left";
+  EXPECT_TRUE(near(p.at(135, 20), {26, 26, 51}, 2)) << "the camera's clear colour where nothing is drawn";
+
+  // The missing mesh stands in as a magenta cube at its place, below the red one.
+  const kg::Camera& camera = *kg::Camera::main(f.scene);
+  const Vec3 lost = camera.worldToScreenPoint(f.scene.find("lost").transform().position());
+  const glm::ivec3 magenta = p.at(static_cast<int>(lost.x), static_cast<int>(lost.y));
+  EXPECT_GT(magenta.r, 100);
+  EXPECT_GT(magenta.b, 100);
+  EXPECT_LT(magenta.g, 40);
+
+  // The title: letters, so neither one colour nor empty, and all within its rectangle.
+  int lit = 0, dark = 0;
+  for (int y = 420; y < 470; ++y) {
+    for (int x = 10; x < 260; ++x) {
+      const glm::ivec3 c = p.at(x, y);
+      if (c.r > 200 && c.g > 200 && c.b > 200) ++lit;
+      if (c.r < 60) ++dark;
+    }
+  }
+  EXPECT_GT(lit, 300) << "white strokes of the title";
+  EXPECT_GT(dark, 3000) << "background between the letters";
+
+  // Moving the cube out of view shows the background where it was.
+  f.scene.find("cube").transform().setPosition({6, 0, 0});
+  const Picture q = frame("second");
+  EXPECT_TRUE(near(q.at(135, 240), {26, 26, 51}, 2));
+  EXPECT_TRUE(near(q.at(40, 40), {0, 255, 0}, 2));
+}
+
+TEST_F(WindowTest, CamerasRenderIntoTexturesThatTheInterfaceShows) {
+  // A second camera, disabled so that it draws only when asked, renders the cube into a texture
+  // that a raw image in the corner shows; the main camera looks away at nothing.
+  kg::loadSceneText(R"({ "objects": [
+    { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5], "rotation": [0, 180, 0],
+      "components": [ { "type": "Camera", "clearColor": [0, 0, 0] } ] },
+    { "name": "Side Camera", "position": [0, 0, -5],
+      "components": [ { "type": "Camera", "clearColor": [0, 0, 1] } ] },
+    { "name": "cube", "scale": [2, 2, 2],
+      "components": [ { "type": "MeshRenderer", "mesh": "Meshes/cube", "color": [1, 1, 0], "shader": "unlit" } ] },
+    { "name": "Canvas", "rect": {},
+      "components": [ { "type": "Canvas", "referenceWidth": 270, "referenceHeight": 480 } ],
+      "children": [ { "name": "View", "rect": { "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+                                                "anchoredPosition": [0, 0], "sizeDelta": [100, 100] },
+                      "components": [ { "type": "RawImage" } ] } ] } ] })",
+                    "texture.json", f.scene);
+  kg::Camera& side = f.scene.find("Side Camera").requireComponent<kg::Camera>();
+  side.setEnabled(false);
+  const int texture = kg::createRenderTexture(64, 64);
+  side.setTargetTexture(texture, 64, 64);
+  f.scene.find("Canvas/View").requireComponent<kg::RawImage>().textureHandle = texture;
+
+  Picture p = frame("unrendered");
+  EXPECT_TRUE(near(p.at(220, 430), {0, 0, 0}, 2)) << "a texture nobody rendered into yet is black";
+
+  side.render();
+  p = frame("rendered");
+  EXPECT_TRUE(near(p.at(220, 430), {255, 255, 0}, 2)) << "the cube, unlit, in the middle of the side view";
+  EXPECT_TRUE(near(p.at(268, 478), {0, 0, 255}, 2)) << "the side camera's clear colour in its corner";
+  EXPECT_TRUE(near(p.at(135, 240), {0, 0, 0}, 2)) << "the main camera sees nothing";
+  kg::destroyRuntimeTexture(texture);
+}
+
+// Stands in for the lane mirror: each time a camera is about to draw its object, it renders
+// its own camera into a texture and hands that to the object's material.
+struct ReflectionProbe : kg::Component, kg::RenderObjectListener {
+  kg::Camera* camera = nullptr;
+  int texture = 0;
+  int calls = 0;
+  void onWillRenderObject(kg::Camera& viewer) override {
+    ++calls;
+    EXPECT_NE(&viewer, camera) << "the probe's own camera does not see the probe";
+    camera->render();
+    gameObject().requireComponent<kg::MeshRenderer>().sharedMaterial()->setTexture(kg::Material::kReflectionTexture,
+                                                                                   kg::TextureRef::runtime(texture));
+  }
+};
+
+TEST_F(WindowTest, MirrorFloorsBlendInTheTextureTheirListenerRenders) {
+  // Two white cubes side by side, one a mirror floor; the probe's camera sees nothing and
+  // clears its texture to blue, so the mirror's face is its lit white blended with blue.
+  kg::loadSceneText(R"({ "objects": [
+    { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
+      "components": [ { "type": "Camera", "clearColor": [0, 0, 0] } ] },
+    { "name": "Probe Camera", "components": [ { "type": "Camera", "cullingMask": 0, "clearColor": [0, 0, 1] } ] },
+    { "name": "mirror", "position": [-0.8, 0, 0],
+      "components": [ { "type": "MeshRenderer", "mesh": "Meshes/cube", "shader": "mirrorFloor" } ] },
+    { "name": "plain", "position": [0.8, 0, 0], "components": [ { "type": "MeshRenderer", "mesh": "Meshes/cube" } ] },
+    { "name": "unseen", "position": [0, 0, -10],
+      "components": [ { "type": "MeshRenderer", "mesh": "Meshes/cube", "shader": "mirrorFloor" } ] } ] })",
+                    "mirror.json", f.scene);
+  kg::Camera& probeCamera = f.scene.find("Probe Camera").requireComponent<kg::Camera>();
+  probeCamera.setEnabled(false);
+  const int texture = kg::createRenderTexture(32, 32);
+  probeCamera.setTargetTexture(texture, 32, 32);
+  ReflectionProbe& probe = f.scene.find("mirror").addComponent<ReflectionProbe>();
+  ReflectionProbe& behind = f.scene.find("unseen").addComponent<ReflectionProbe>();
+  probe.camera = behind.camera = &probeCamera;
+  probe.texture = behind.texture = texture;
+
+  const Picture p = frame("mirror");
+  EXPECT_EQ(probe.calls, 1) << "once for the one camera that draws it";
+  EXPECT_EQ(behind.calls, 0) << "not for a camera that does not see it";
+  const glm::ivec3 mirror = p.at(100, 240), plain = p.at(170, 240);
+  EXPECT_GT(plain.r, 100);
+  EXPECT_NEAR(mirror.r, plain.r * (1.0f - kg::GlRenderer::kMirrorReflection), 3.0f);
+  EXPECT_NEAR(mirror.b, plain.b * (1.0f - kg::GlRenderer::kMirrorReflection) + 255 * kg::GlRenderer::kMirrorReflection,
+              3.0f);
+  kg::destroyRuntimeTexture(texture);
+}
+
+TEST_F(WindowTest, FilledImagesShowTheirShareAndGroupsFadeThem) {
+  // Four white squares of 100 x 100 on a black screen: half filled from the left, a quarter
+  // filled radially from the bottom going clockwise (the lower left quadrant), under a half
+  // transparent group, and a quarter filled upwards.
+  auto square = [](int x, int y, const std::string& extra) {
+    return R"({ "name": "S)" + std::to_string(x) + std::to_string(y) +
+           R"(", "rect": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
+           std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [100, 100] }, )" + extra + "}";
+  };
+  kg::loadSceneText(
+      R"({ "objects": [
+    { "name": "Main Camera", "components": [ { "type": "Camera", "clearColor": [0, 0, 0] } ] },
+    { "name": "Canvas", "rect": {}, "components": [ { "type": "Canvas", "referenceWidth": 270, "referenceHeight": 480 } ],
+      "children": [ )" +
+          square(20, 20, R"("components": [ { "type": "Image", "imageType": "filled", "fillAmount": 0.5 } ])") + ", " +
+          square(
+              150, 20,
+              R"("components": [ { "type": "Image", "imageType": "filled", "fillMethod": "radial360", "fillAmount": 0.25 } ])") +
+          ", " + square(20, 150, R"("components": [ { "type": "Image" }, { "type": "CanvasGroup", "alpha": 0.5 } ])") +
+          ", " +
+          square(
+              150, 150,
+              R"("components": [ { "type": "Image", "imageType": "filled", "fillMethod": "vertical", "fillAmount": 0.25 } ])") +
+          R"( ] } ] })",
+      "fills.json", f.scene);
+  const Picture p = frame("fills");
+  const glm::ivec3 white{255, 255, 255}, black{0, 0, 0};
+  struct Case {
+    int x, y;
+    glm::ivec3 expected;
+    const char* what;
+  };
+  for (const Case c : {Case{40, 70, white, "left half"}, Case{100, 70, black, "right half"},
+                       Case{170, 40, white, "lower left quadrant"}, Case{230, 100, black, "upper right quadrant"},
+                       Case{170, 100, black, "upper left quadrant"}, Case{230, 40, black, "lower right quadrant"},
+                       Case{70, 200, {128, 128, 128}, "half faded"}, Case{200, 165, white, "lowest quarter"},
+                       Case{200, 200, black, "above the lowest quarter"}}) {
+    EXPECT_TRUE(near(p.at(c.x, c.y), c.expected, 2)) << c.what;
+  }
+}
+
+TEST_F(WindowTest, TurnsThePlayersEventsIntoInput) {
+  auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+  auto poll = [&] {
+    const bool open = window->pollEvents(f.input);
+    f.input.beginFrame();
+    return open;
+  };
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 10;
+  e.button.y = 20;  // from the top of the window
+  push(e);
+  e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_LSHIFT;
+  push(e);
+  e = {};
+  e.type = SDL_TEXTINPUT;
+  std::snprintf(e.text.text, sizeof e.text.text, "%s", "\xc3\xa9");
+  push(e);
+  ASSERT_TRUE(poll());
+  EXPECT_TRUE(f.input.pointerPressed());
+  EXPECT_EQ(f.input.pointerPosition(), kg::Vec2(10.5f, 459.5f)) << "pixel centres, origin bottom left";
+  EXPECT_TRUE(f.input.keyPressed("left-shift"));
+  EXPECT_EQ(f.input.typedText(), "\xc3\xa9");
+
+  e = {};
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.button = SDL_BUTTON_LEFT;
+  push(e);
+  e = {};
+  e.type = SDL_KEYUP;
+  e.key.keysym.sym = SDLK_AC_BACK;  // the phone's back key
+  push(e);
+  ASSERT_TRUE(poll());
+  EXPECT_TRUE(f.input.pointerReleased());
+  EXPECT_TRUE(f.input.backReleased());
+
+  // A finger is the primary pointer too; its place comes as fractions of the window.
+  e = {};
+  e.type = SDL_FINGERDOWN;
+  e.tfinger.fingerId = 3;
+  e.tfinger.x = 0.5f;
+  e.tfinger.y = 0.25f;
+  push(e);
+  e.tfinger.fingerId = 4;  // a second finger is not the pointer
+  e.tfinger.x = 0.9f;
+  push(e);
+  ASSERT_TRUE(poll());
+  EXPECT_TRUE(f.input.pointerPressed());
+  EXPECT_EQ(f.input.pointerPosition(), kg::Vec2(135.0f, 360.0f));
+
+  e = {};
+  e.type = SDL_QUIT;
+  push(e);
+  EXPECT_FALSE(poll()) << "closing the window ends the game";
+}
+
+TEST_F(WindowTest, ReportsTheNewSizeAfterAResize) {
+  int w = 0, h = 0;
+  window->screenResized(w, h);
+  EXPECT_EQ(w, 270);
+  EXPECT_EQ(h, 480);
+
+  window->setSize(320, 400);
+  window->pollEvents(f.input);
+  window->screenResized(w, h);
+  EXPECT_EQ(w, 320);
+  EXPECT_EQ(h, 400);
+
+  f.services.screenWidth = w;
+  f.services.screenHeight = h;
+  kg::loadSceneText(kScene, "window.json", f.scene);
+  const Picture p = frame("resized");
+  EXPECT_EQ(p.width, 320);
+  EXPECT_EQ(p.height, 400);
+  EXPECT_GT(p.at(160, 200).r, 120) << "the cube stays in the middle";
+}
+
+}  // namespace
