@@ -18,7 +18,9 @@
 #endif
 
 namespace {
-constexpr const char* kStartupScene = "0";
+// The scene the game opens on. The logo and loading scene ("0") is still an empty canvas, so
+// the game opens straight on the game scene until that scene has its logo.
+constexpr const char* kStartupScene = "1";
 }
 
 int main(int argc, char** argv) {

@@ -149,3 +149,68 @@ TEST(PinDeck, ABallThatStopsShortStillEndsTheShot) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rolls the ball straight at the rack from close in, at `x`, and stops at the first pin contact.
+void rollToFirstContact(Game& game, float x) {
+  keglaro::mainScript& ms = game.ms();
+  ms.shotStarted = true;
+  ms.hitStarted = ms.strikeSoundPlayed = false;
+  ms.thisRigidbody->setPosition({x, 0.85f, 80.0f});
+  ms.thisRigidbody->setVelocity({0, 0, 50});
+  ASSERT_TRUE(game.runUntil([&] { return ms.hitStarted; }, 2.0f));
+}
+
+TEST(LaneEvents, AnOffCentreHitOnAFullRackPushesEveryPin) {
+  struct Case { float x; int down; bool push; };
+  const Case cases[] = {{1.0f, 0, true}, {-1.0f, 0, true}, {0.3f, 0, false}, {1.6f, 0, false}, {1.0f, 3, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "x " << c.x << ", down " << c.down);
+    Game game;
+    kgtest::startMatch(game);
+    game.run(1.0f);  // the rack settles and sleeps
+    keglaro::mainScript& ms = game.ms();
+    ms.totalFallenPins = c.down;
+    // The pin in the far corner away from the ball: nothing but the push can move it this soon.
+    const int far = c.x > 0 ? 6 : 9;
+    ASSERT_TRUE(ms.pinsRigidbodyArray[far]->isSleeping());
+    rollToFirstContact(game, c.x);
+    game.run(1 / 60.0f);
+    // The push is a light one at this scale (the deck's grip soon stops it), but it wakes the
+    // whole rack at once; without it the far corner sleeps on until the pins reach it.
+    EXPECT_EQ(!ms.pinsRigidbodyArray[far]->isSleeping(), c.push);
+  }
+}
+
+TEST(LaneEvents, TheFirstContactPlaysTheHitSounds) {
+  struct Case { bool sound; int down; int curShot; std::vector<std::string> clips; };
+  const Case cases[] = {
+      {true, 0, 0, {"strike", "strike"}},  // a full rack on a first ball: two crashes at once
+      {true, 3, 1, {"strike"}},
+      {true, 7, 1, {"Sounds/onePinFall1"}},
+      {false, 0, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "sound " << c.sound << ", down " << c.down);
+    Game game;
+    kgtest::startMatch(game);
+    keglaro::mainScript& ms = game.ms();
+    keglaro::mainScript::soundEnabled = c.sound;
+    ms.totalFallenPins = c.down;
+    ms.curShot = c.curShot;
+    const std::size_t before = game.app().events().ofKind("sound").size();
+    rollToFirstContact(game, 0.0f);
+    const auto sounds = game.app().events().ofKind("sound");
+    std::vector<std::string> played;
+    for (std::size_t k = before; k < sounds.size(); ++k) {
+      const std::string& clip = sounds[k].text;
+      if (clip.rfind("Sounds/strike", 0) == 0 && clip.find("Cheers") == std::string::npos) played.push_back("strike");
+      else if (clip == "Sounds/onePinFall1") played.push_back(clip);
+    }
+    EXPECT_EQ(played, c.clips);
+    EXPECT_EQ(ms.strikeSoundPlayed, c.sound);
+  }
+}
+
+}  // namespace

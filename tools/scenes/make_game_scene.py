@@ -35,6 +35,7 @@ WHITE = [1, 1, 1, 1]
 INK = [0.08, 0.09, 0.16, 1]
 GOLD = [1.0, 0.78, 0.2, 1]
 PANEL = [0.06, 0.08, 0.2, 0.86]
+PAPER = [0.98, 0.97, 0.93, 1]
 BUTTON = [0.95, 0.35, 0.2, 1]
 BUTTON_ALT = [0.2, 0.55, 0.95, 1]
 
@@ -225,7 +226,7 @@ def world():
             components=[{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 400,
                          "clearColor": [0.05, 0.05, 0.09, 1]}]),
         obj("cameraMainMenuParent", position=[0, 9, -48], rotation=[9.5, 0, 0]),
-        obj("cameraInGameParent", position=[0, 6.0, -68.5], rotation=[11, 0, 0]),
+        obj("cameraInGameParent", position=[0, 7.0, -68.5], rotation=[12, 0, 0]),
         obj("cameraBallSelectParent", position=[-40, 3.2, -66], rotation=[8, 0, 0]),
         obj("cameraAlleySelectParent", position=[0, 7.5, 62], rotation=[3, 0, 0]),
         level(),
@@ -378,16 +379,35 @@ def enter_name():
 
 
 def in_game():
+    # A bowling score sheet: ten frame cells (the tenth wider, for three balls), each with its
+    # number, its ball boxes along the top right and the running total underneath.
+    def cell_x(frame):
+        return 15 + frame * 100
+
+    def cell_w(frame):
+        return 150 if frame == 9 else 100
+
+    cells = []
+    for frame in range(10):
+        cells.append(ui(f"Cell{frame}", rect((0, 1), pivot=(0, 1), pos=(cell_x(frame), -10), size=(cell_w(frame), 150)),
+                        components=[image("", INK, raycastTarget=False)], children=[
+            ui("Inner", rect((0, 0), (1, 1), size=(-4, -4)), components=[image("", PAPER, raycastTarget=False)]),
+            label("Number", str(frame + 1), rect((0, 1), pivot=(0, 1), pos=(6, -4), size=(40, 30)), size=22,
+                  color=[0.4, 0.4, 0.45, 1], align="left"),
+        ]))
     score_boxes = []
     for n in range(21):
         frame = min(n // 2, 9)
         slot = n - 2 * frame
-        x = 20 + frame * 104 + slot * 50 + (0 if frame < 9 else slot * -17)
-        w = 48 if frame < 9 else 34
-        score_boxes.append(label(f"Score{n}", "", rect((0, 1), pivot=(0, 1), pos=(x, -10), size=(w, 56)), size=36,
+        w = 36
+        x = cell_x(frame) + cell_w(frame) - (2 if frame < 9 else 3) * w + slot * w - 2
+        score_boxes.append(ui(f"Box{n}", rect((0, 1), pivot=(0, 1), pos=(x, -12), size=(w, 48)),
+                              components=[image("", [0.85, 0.84, 0.8, 1], raycastTarget=False)]))
+        score_boxes.append(label(f"Score{n}", "", rect((0, 1), pivot=(0, 1), pos=(x, -12), size=(w, 48)), size=32,
                                  color=INK))
-    totals = [label(f"Total{n}", "", rect((0, 1), pivot=(0, 1), pos=(20 + n * 104, -70), size=(100, 60)), size=38,
+    totals = [label(f"Total{n}", "", rect((0, 1), pivot=(0, 1), pos=(cell_x(n), -70), size=(cell_w(n), 80)), size=44,
                     color=INK) for n in range(10)]
+    score_boxes = cells + score_boxes
     names = [ui(f"NameBtn{n}", rect((0, 0), pivot=(0, 0), pos=(n * 150, 0), size=(150, 90)), components=[
         image("Textures/UI/button", BUTTON_ALT), {"type": "Button", "onClick": [call("scorecardNamesBtnsOnClick", n)]}],
         children=[label("Text", f"Player {n + 1}", full(), size=36)]) for n in range(4)]
@@ -397,11 +417,12 @@ def in_game():
                        components=[image("Textures/UI/pinIconUp")]))
     # Hidden, the scorecard hangs just above the top edge (anchored y 0) with its arrow and the
     # pin display peeking out below; shown, it slides down by its own height.
-    scorecard = ui("ScorecardParent", rect((0.5, 1), pivot=(0.5, 0), pos=(0, -250), size=(1080, 240)), children=[
-        ui("Scorecard", rect((0, 1), pivot=(0, 1), pos=(0, 0), size=(1080, 150)),
+    scorecard = ui("ScorecardParent", rect((0.5, 1), pivot=(0.5, 0), pos=(0, -280), size=(1080, 270)), children=[
+        ui("Scorecard", rect((0, 1), pivot=(0, 1), pos=(0, 0), size=(1080, 175)),
            components=[image("", [0.97, 0.96, 0.92, 0.97])], children=score_boxes + totals),
-        ui("NamesGroup", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(600, 90)), children=names),
-        ui("Arrow", rect((0.5, 0), pivot=(0.5, 1), pos=(0, -10), size=(130, 100)), components=[
+        ui("NamesGroup", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -178), size=(600, 90)), children=names),
+        # Turned half round when the card is shown, about its own centre.
+        ui("Arrow", rect((0.5, 0), pivot=(0.5, 0.5), pos=(0, -60), size=(130, 100)), components=[
             image("Textures/UI/panel", [0, 0, 0, 0.25]), {"type": "Button", "onClick": [call("onClickScorecardArrow")]}],
            children=[ui("Icon", rect((0.5, 0.5), size=(80, 60)), rotation=[0, 0, -90],
                         components=[image("Textures/UI/arrow", raycastTarget=False)])]),
