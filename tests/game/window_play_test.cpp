@@ -1,0 +1,118 @@
+// The real executable in a window, the way a person plays it: a match started from the menus'
+// operations, a throw, and pictures of the lane before and while the ball rolls.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgb;
+  bool load(const fs::path& file) {
+    int n = 0;
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
+    if (!data) return false;
+    rgb.assign(data, data + static_cast<std::size_t>(w) * h * 3);
+    stbi_image_free(data);
+    return true;
+  }
+  /// Mean colour of a box given in fractions of the picture, y from the top.
+  std::array<float, 3> mean(float x0, float y0, float x1, float y1) const {
+    std::array<float, 3> sum{};
+    int count = 0;
+    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y) {
+      for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
+        for (int c = 0; c < 3; ++c) sum[c] += rgb[(static_cast<std::size_t>(y) * w + x) * 3 + c];
+        ++count;
+      }
+    }
+    for (float& v : sum) v /= static_cast<float>(std::max(count, 1)) * 255.0f;
+    return sum;
+  }
+  /// Pixels of a box (fractions, y from the top) that are nearly white.
+  int brightPixels(float x0, float y0, float x1, float y1) const {
+    int count = 0;
+    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+      for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
+        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
+        if (p[0] > 190 && p[1] > 190 && p[2] > 190) ++count;
+      }
+    return count;
+  }
+  /// Share of pixels that differ noticeably from another picture of the same size.
+  float differenceFrom(const Picture& o) const {
+    std::size_t changed = 0;
+    for (std::size_t k = 0; k + 2 < rgb.size(); k += 3) {
+      const int d = std::abs(rgb[k] - o.rgb[k]) + std::abs(rgb[k + 1] - o.rgb[k + 1]) + std::abs(rgb[k + 2] - o.rgb[k + 2]);
+      if (d > 30) ++changed;
+    }
+    return static_cast<float>(changed) / static_cast<float>(rgb.size() / 3);
+  }
+};
+
+// Plays a throw in the window of `mode` ("offscreen": SDL's own offscreen driver; "xvfb": an X
+// server in memory) and checks the pictures and the sounds.
+void throwInTheWindow(const std::string& mode) {
+  const fs::path dir = fs::temp_directory_path() / ("keglaro-window-" + mode + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "play.txt") << "0.6 call setGameMode 0\n0.7 call setPlayerCount 1\n0.8 call onClickStartGameBtn\n"
+                                     "2.5 tap Canvas/Help\n5.0 swipe 270 150 272 560 0.15\n";
+  // X11 brings in libdbus, whose connection lives as long as the process: not ours to free.
+  const std::string env = std::string("LSAN_OPTIONS=suppressions=") + KEGLARO_SOURCE_DIR + "/tests/lsan.supp SDL_AUDIODRIVER=dummy ";
+  const std::string prefix = mode == "xvfb" ? env + "xvfb-run -a " : env + "SDL_VIDEODRIVER=offscreen ";
+  const std::string cmd = prefix + KEGLARO_EXE + " --size 540x960 --seed 3 --data-dir " +
+                          (dir / "data").string() + " --script " + (dir / "play.txt").string() +
+                          " --screenshot 4.8:" + (dir / "before.png").string() + " --screenshot 5.8:" +
+                          (dir / "rolling.png").string() + " --quit-after 9 --state-out " +
+                          (dir / "state.json").string() + " > " + (dir / "log.txt").string() + " 2>&1";
+  const int rc = std::system(cmd.c_str());
+  ASSERT_EQ(rc, 0) << std::ifstream(dir / "log.txt").rdbuf();
+
+  Picture before, rolling;
+  ASSERT_TRUE(before.load(dir / "before.png"));
+  ASSERT_TRUE(rolling.load(dir / "rolling.png"));
+  ASSERT_EQ(before.w, 540);
+  ASSERT_EQ(before.h, 960);
+  // The lane: warm maple wood down the middle of the lower half.
+  const auto lane = before.mean(0.3f, 0.55f, 0.7f, 0.65f);
+  EXPECT_GT(lane[0], lane[2] + 0.15f) << "the lane is not wood-coloured";
+  // The pins: bright white at the end of the lane, around the vanishing point.
+  EXPECT_GT(before.brightPixels(0.44f, 0.32f, 0.56f, 0.37f), 10) << "no pins at the end of the lane";
+  // The ball: dark, waiting on the approach at the bottom centre.
+  const auto ball = before.mean(0.45f, 0.72f, 0.55f, 0.8f);
+  EXPECT_LT(ball[0] + ball[1] + ball[2], 0.9f) << "no ball on the approach";
+  // A second later the ball is down the lane and the camera has followed it.
+  EXPECT_GT(rolling.differenceFrom(before), 0.2f);
+
+  std::ifstream in(dir / "state.json");
+  const auto state = nlohmann::json::parse(in);
+  std::vector<std::string> sounds;
+  for (const auto& e : state.at("events"))
+    if (e.at("kind") == "sound") sounds.push_back(e.at("text"));
+  EXPECT_NE(std::find(sounds.begin(), sounds.end(), "Sounds/ballRolling"), sounds.end());
+  EXPECT_NE(std::find_if(sounds.begin(), sounds.end(), [](const std::string& s) { return s.rfind("Sounds/strike", 0) == 0; }),
+            sounds.end())
+      << "the ball met the pins without a crash";
+  fs::remove_all(dir);
+}
+
+TEST(WindowPlay, AThrowInTheOffscreenWindow) { throwInTheWindow("offscreen"); }
+TEST(WindowPlay, AThrowUnderXvfb) { throwInTheWindow("xvfb"); }
+
+}  // namespace
