@@ -64,10 +64,6 @@ void Application::setAudio(std::unique_ptr<Audio> audio) {
   services_.audio = audio_.get();
 }
 
-void Application::addFrameSystem(std::function<void(float, float)> system) {
-  frameSystems_.push_back(std::move(system));
-}
-
 void Application::loadScene(const std::string& name) {
   const std::string file = resources_.sceneFile(name);
   scene_.reset();
@@ -122,7 +118,6 @@ void Application::frame(float realDt) {
   // 7. Animators, particles, audio.
   advanceAnimators(*scene, clock_.deltaTime());
   advanceParticles(*scene, clock_.deltaTime(), clock_.unscaledDeltaTime());
-  for (auto& system : frameSystems_) system(clock_.deltaTime(), clock_.unscaledDeltaTime());
   audio_->update(clock_.unscaledDeltaTime());
 
   // 8. The picture, then end-of-frame routines.

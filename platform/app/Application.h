@@ -78,8 +78,6 @@ class Application {
   std::function<void(Scene&)> onSceneLoaded;
   /// Where the script's `call` lines go.
   ScriptRunner::CallTarget callTarget;
-  /// Systems that run each frame after timers and routines (animators, particles, audio).
-  void addFrameSystem(std::function<void(float dt, float realDt)> system);
   void setPresenter(std::unique_ptr<Presenter> presenter);
   /// Replaces the silent sound output with a real one (the window's); before any scene loads.
   void setAudio(std::unique_ptr<Audio> audio);
@@ -117,7 +115,6 @@ class Application {
   std::unique_ptr<Scene> scene_;
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<ScriptRunner> script_;
-  std::vector<std::function<void(float, float)>> frameSystems_;
   std::vector<Screenshot> screenshotsDue_;
   std::string pendingScene_;
   float realTimeStamp_ = 0;  // what the event log stamps entries with
