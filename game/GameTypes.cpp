@@ -4,7 +4,11 @@
 #include "game/mainScript.h"
 #include "platform/scene/PlatformTypes.h"
 #include "platform/scene/Registry.h"
+#include "presentation/DiffuseReflection.h"
+#include "presentation/OrbitCamera.h"
+#include "presentation/camRotateTry.h"
 #include "presentation/musicPlayer.h"
+#include "presentation/pinShadowScript.h"
 #include "scoring/termScript.h"
 #include "services/adMobScript.h"
 #include "ui/rateGameMsgScript.h"
@@ -20,6 +24,10 @@ void registerGameTypes() {
   kg::registerType<fallTrigger>("fallTrigger");
   kg::registerType<termScript>("termScript");
   kg::registerType<musicPlayer>("musicPlayer");
+  kg::registerType<pinShadowScript>("pinShadowScript").configure(&pinShadowScript::configure);
+  registerOrbitCamera();
+  kg::registerType<camRotateTry>("camRotateTry");
+  kg::registerType<DiffuseReflection>("DiffuseReflection").field("m_DisablePixelLights", &DiffuseReflection::m_DisablePixelLights).field("m_TextureSize", &DiffuseReflection::m_TextureSize).field("m_ClipPlaneOffset", &DiffuseReflection::m_ClipPlaneOffset).field("m_ReflectLayers", &DiffuseReflection::m_ReflectLayers);
   kg::registerType<adMobScript>("adMobScript").op("RequestBanner", &adMobScript::RequestBanner);
   kg::registerType<rateGameMsgScript>("rateGameMsgScript").op("disableMessage", &rateGameMsgScript::disableMessage);
 }

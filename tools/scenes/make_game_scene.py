@@ -119,6 +119,27 @@ def fall_triggers():
     return out
 
 
+def pin_shadows():
+    # A flat shadow under each pin, turned away from the light through the pin's top. The
+    # shadow object sits on the ground under the pin's foot; its quad runs from there along the
+    # object's forward axis, about as long as a standing pin's shadow.
+    length, width = 3.0, 0.85
+    yaw = round(math.degrees(math.atan2(1.7, -1.0)), 3)  # forward along the light, (1.7, 0, -1)
+    out = []
+    for n, (col, row) in enumerate(PIN_SPOTS):
+        x, z = col * SPACING, HEAD_PIN_Z + row * ROW
+        out.append(obj(f"pinShadow{n}", position=[round(x, 3), 0.0, round(z, 3)], rotation=[0, yaw, 0],
+                       layer=LAYER_IGNORE_RAYCAST, components=[
+                           {"type": "pinShadowScript", "targetPinRigidbody": f"pins/pin{n}",
+                            "layerMaskGround": 1 << LAYER_GROUND}],
+                       children=[obj("pinShadowMesh", position=[0, 0.025, length / 2 - 0.2],
+                                     scale=[width, 1, length], layer=LAYER_IGNORE_RAYCAST, components=[
+                                         mesh("Meshes/shadowQuad", "pinShadowMaterial",
+                                              texture="Textures/shadowBlob", color=[0, 0, 0, 0.45],
+                                              shader="shadow")])]))
+    return obj("pinShadows", children=out)
+
+
 def wiper():
     # The sweeping bar: an animator moves wiperMesh1; the bar and its collision point hang below.
     up, down, front, back = 9.7, 1.8, 86.0, 101.0
@@ -170,7 +191,7 @@ def level():
     lane_friction = 0.01
     children = [
         obj("laneWood2", position=[0, 0, 0], layer=LAYER_GROUND, components=[
-            mesh("Meshes/lane", "groundMaterial", texture="Textures/floor0"),
+            mesh("Meshes/lane", "groundMaterial", texture="Textures/floor0", shader="mirrorFloor"),
             # Thick, so a pin driven into it is always pushed back out of the top.
             box([0, -2.0, lane_mid], [LANE_HALF_WIDTH * 2, 4.0, lane_len], friction=lane_friction, restitution=0.1),
         ]),
@@ -220,8 +241,20 @@ def level():
     return obj("levelParent", children=children)
 
 
+def mirror_objects(objects):
+    """The polished lane: the floor mirrors what stands and rolls on it, through the camera
+    "cameraReflection" that only the floor's DiffuseReflection draws (it is off otherwise)."""
+    level_parent = next(o for o in objects if o["name"] == "levelParent")
+    lane = next(o for o in level_parent["children"] if o["name"] == "laneWood2")
+    lane["components"].append({"type": "DiffuseReflection", "m_TextureSize": 512})
+    # Where nothing is reflected the floor mixes in this: the dim, warm hall above the lane.
+    objects.append(obj("cameraReflection", position=[0, -9, -48], components=[
+        {"type": "Camera", "clearColor": [0.62, 0.47, 0.31, 1]}]))
+    return objects
+
+
 def world():
-    return [
+    return mirror_objects([
         obj("camera", position=[0, 9, -48], rotation=[9.5, 0, 0], tag="MainCamera",
             components=[{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 400,
                          "clearColor": [0.05, 0.05, 0.09, 1]}]),
@@ -231,6 +264,7 @@ def world():
         obj("cameraAlleySelectParent", position=[0, 7.5, 62], rotation=[3, 0, 0]),
         level(),
         obj("pins", children=pins()),
+        pin_shadows(),
         obj("fallTriggers", children=fall_triggers()),
         obj("ball", position=BALL_START, tag="Player", components=[
             {"type": "Rigidbody", "mass": 7.0, "freezeRotation": True, "ccd": True, "drag": 0.05, "angularDrag": 0.05},
@@ -258,7 +292,7 @@ def world():
         obj("ballRollingSoundObj", components=[{"type": "AudioSource", "clip": "Sounds/ballRolling", "loop": True}]),
         obj("uiSounds", components=[{"type": "AudioSource"}]),
         obj("AdMob", components=[{"type": "adMobScript"}]),
-    ]
+    ])
 
 
 # ---------------------------------------------------------------------------------------------
