@@ -12,10 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
+#include "support/Picture.h"
 
 #include "game/GameApp.h"
 #include "game/GameTypes.h"
@@ -255,30 +252,7 @@ TEST(ReflectionPass, TwoMirrorsEachRenderTheirOwnAndSkipEachOther) {
 // ---------------------------------------------------------------------------------------------
 // In a window: the real scene during a throw, drawn with the mirror and without.
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  bool load(const fs::path& file) {
-    int n = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
-    if (!data) return false;
-    rgb.assign(data, data + static_cast<std::size_t>(w) * h * 3);
-    stbi_image_free(data);
-    return true;
-  }
-  /// Mean of |this - other| over a box in fractions of the picture (y from the top), 0..255.
-  float meanDifference(const Picture& o, float x0, float y0, float x1, float y1) const {
-    double sum = 0;
-    int count = 0;
-    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
-      for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
-        const std::size_t k = (static_cast<std::size_t>(y) * w + x) * 3;
-        for (int c = 0; c < 3; ++c) sum += std::abs(rgb[k + c] - o.rgb[k + c]);
-        count += 3;
-      }
-    return static_cast<float>(sum / std::max(count, 1));
-  }
-};
+using kgtest::Picture;
 
 TEST(ReflectionWindow, TheLaneMirrorsThePinsAndTheBall) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);

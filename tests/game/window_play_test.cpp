@@ -11,59 +11,13 @@
 #include <unistd.h>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
+#include "support/Picture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgb;
-  bool load(const fs::path& file) {
-    int n = 0;
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
-    if (!data) return false;
-    rgb.assign(data, data + static_cast<std::size_t>(w) * h * 3);
-    stbi_image_free(data);
-    return true;
-  }
-  /// Mean colour of a box given in fractions of the picture, y from the top.
-  std::array<float, 3> mean(float x0, float y0, float x1, float y1) const {
-    std::array<float, 3> sum{};
-    int count = 0;
-    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y) {
-      for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
-        for (int c = 0; c < 3; ++c) sum[c] += rgb[(static_cast<std::size_t>(y) * w + x) * 3 + c];
-        ++count;
-      }
-    }
-    for (float& v : sum) v /= static_cast<float>(std::max(count, 1)) * 255.0f;
-    return sum;
-  }
-  /// Pixels of a box (fractions, y from the top) that are nearly white.
-  int brightPixels(float x0, float y0, float x1, float y1) const {
-    int count = 0;
-    for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
-      for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
-        const unsigned char* p = &rgb[(static_cast<std::size_t>(y) * w + x) * 3];
-        if (p[0] > 190 && p[1] > 190 && p[2] > 190) ++count;
-      }
-    return count;
-  }
-  /// Share of pixels that differ noticeably from another picture of the same size.
-  float differenceFrom(const Picture& o) const {
-    std::size_t changed = 0;
-    for (std::size_t k = 0; k + 2 < rgb.size(); k += 3) {
-      const int d = std::abs(rgb[k] - o.rgb[k]) + std::abs(rgb[k + 1] - o.rgb[k + 1]) + std::abs(rgb[k + 2] - o.rgb[k + 2]);
-      if (d > 30) ++changed;
-    }
-    return static_cast<float>(changed) / static_cast<float>(rgb.size() / 3);
-  }
-};
+using kgtest::Picture;
 
 // Plays a throw in the window of `mode` ("offscreen": SDL's own offscreen driver; "xvfb": an X
 // server in memory) and checks the pictures and the sounds.
