@@ -148,7 +148,9 @@ void Scene::runStartHooks() {
   pendingStart_.swap(waiting);
 }
 
-void Scene::forEachLiveComponent(const std::function<void(Component&)>& fn) {
+template <class F>
+void Scene::forEachLive(F&& fn) {
+  // Components added by a hook wait for the next pass.
   const std::size_t n = components_.size();
   for (std::size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
@@ -156,20 +158,8 @@ void Scene::forEachLiveComponent(const std::function<void(Component&)>& fn) {
   }
 }
 
-void Scene::runFrameHooks() {
-  const std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->isActiveAndEnabled()) c->onFrame();
-  }
-}
-
-void Scene::runPhysicsStepHooks() {
-  const std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c->started_ && c->isActiveAndEnabled()) c->onPhysicsStep();
-  }
-}
+void Scene::forEachLiveComponent(const std::function<void(Component&)>& fn) { forEachLive(fn); }
+void Scene::runFrameHooks() { forEachLive([](Component& c) { c.onFrame(); }); }
+void Scene::runPhysicsStepHooks() { forEachLive([](Component& c) { c.onPhysicsStep(); }); }
 
 }  // namespace kg

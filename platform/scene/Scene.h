@@ -61,6 +61,8 @@ class Scene {
 
  private:
   void deliverCreateAndEnable(Component& c);
+  template <class F>
+  void forEachLive(F&& fn);
   GameObject* findByName(std::string_view name) const;
 
   std::string name_;

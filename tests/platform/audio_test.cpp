@@ -13,6 +13,7 @@
 #include "platform/audio/AudioTypes.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
+#include "support/LittleEndian.h"
 #include "platform/resources/SceneLoader.h"
 #include "support/SceneFixture.h"
 
@@ -20,18 +21,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void put16(std::string& out, std::uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
-void put64(std::string& out, std::uint64_t v) {
-  put32(out, static_cast<std::uint32_t>(v));
-  put32(out, static_cast<std::uint32_t>(v >> 32));
-}
+using kgtest::put16;
+using kgtest::put32;
+using kgtest::put64;
 
 // A silent PCM WAV, with an extra chunk before the data as some writers add.
 std::string wavBytes(std::uint32_t rate, std::uint16_t channels, std::uint32_t frames, std::uint16_t bits) {

@@ -15,19 +15,14 @@
 #include "platform/audio/MixerBackend.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
+#include "support/LittleEndian.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-void put16(std::string& out, std::uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& out, std::uint32_t v) {
-  put16(out, v & 0xFFFF);
-  put16(out, v >> 16);
-}
+using kgtest::put16;
+using kgtest::put32;
 
 // A mono 16-bit PCM WAV of a 440 Hz tone.
 std::string toneWav(double seconds) {
