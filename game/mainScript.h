@@ -151,6 +151,7 @@ class mainScript : public kg::Component {
   std::string formatTime(int curTime);
   void setHighScoresText();
   void startAiThrow();
+  void callbackResetStats();
 
   // ---- Saved data (storage/) ----
   void loadSavedData();
@@ -184,6 +185,16 @@ class mainScript : public kg::Component {
   void askToRate();
   void messageBoxOnCancel();
   void showMessage(std::string text);
+  // The message box (ui/): a notice with OK, or a question with CANCEL and YES. The operation
+  // names are controller operations without arguments, run with delay 0 on the answer.
+  void messageBoxOk(std::string msg, std::string okOperation);
+  void messageBoxCancelYes(std::string msg, std::string cancelOperation, std::string yesOperation,
+                           std::array<std::string, 2> btnsText);
+  void messageBoxOnYes();
+  void askResetStats();
+  void askRestartGame();
+  void askQuitGame();
+  void callbackCloseGame();
 
   // ---- Ball and alley selection (customise/) ----
   void ballSelectionInit();

@@ -35,3 +35,10 @@ std::string mainScript::formatTime(int curTime) {
 void mainScript::setHighScoresText() {}
 
 }  // namespace keglaro
+
+namespace keglaro {
+
+// Clearing the lifetime statistics comes with the match-end screens.
+void mainScript::callbackResetStats() {}
+
+}  // namespace keglaro
