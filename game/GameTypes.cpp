@@ -11,7 +11,9 @@
 #include "presentation/pinShadowScript.h"
 #include "scoring/termScript.h"
 #include "services/adMobScript.h"
+#include "ui/messageBoxScript.h"
 #include "ui/rateGameMsgScript.h"
+#include "ui/uiWidgets.h"
 
 namespace keglaro {
 
@@ -29,7 +31,20 @@ void registerGameTypes() {
   kg::registerType<camRotateTry>("camRotateTry");
   kg::registerType<DiffuseReflection>("DiffuseReflection").field("m_DisablePixelLights", &DiffuseReflection::m_DisablePixelLights).field("m_TextureSize", &DiffuseReflection::m_TextureSize).field("m_ClipPlaneOffset", &DiffuseReflection::m_ClipPlaneOffset).field("m_ReflectLayers", &DiffuseReflection::m_ReflectLayers);
   kg::registerType<adMobScript>("adMobScript").op("RequestBanner", &adMobScript::RequestBanner);
-  kg::registerType<rateGameMsgScript>("rateGameMsgScript").op("disableMessage", &rateGameMsgScript::disableMessage);
+  kg::registerType<rateGameMsgScript>("rateGameMsgScript")
+      .op("disableMessage", &rateGameMsgScript::disableMessage)
+      .op("askToRate", &rateGameMsgScript::askToRate)
+      .op("showMessage", &rateGameMsgScript::showMessage)
+      .op("hideMessage", &rateGameMsgScript::hideMessage)
+      .op("callbackRateGame", &rateGameMsgScript::callbackRateGame)
+      .op("goToRateThisGame", &rateGameMsgScript::goToRateThisGame)
+      .field("animValue", &rateGameMsgScript::animValue)
+      .field("alreadyAskedToRate", &rateGameMsgScript::alreadyAskedToRate);
+  kg::registerType<messageBoxScript>("messageBoxScript")
+      .field("paddingTop", &messageBoxScript::paddingTop)
+      .field("paddingBottom", &messageBoxScript::paddingBottom)
+      .field("buttonsHeight", &messageBoxScript::buttonsHeight);
+  registerUiWidgets();
 }
 
 }  // namespace keglaro

@@ -8,6 +8,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Services.h"
+#include "ui/messageBoxScript.h"
 
 namespace keglaro {
 
@@ -59,6 +60,7 @@ void mainScript::resetStatics() {
   bAnimateGui = true;
   btnAnimValue = 1;
   gameNamePos = 1;
+  messageBoxScript::resetStatics();
 }
 
 mainScript::mainScript() = default;

@@ -41,6 +41,9 @@ Application::Application(AppOptions options, AppPaths paths)
   services_.resources = &resources_;
   services_.physics = physics_.get();
   services_.audio = audio_.get();
+  services_.desktop = &desktop_;
+  // Only a window opens addresses for real; headless runs log them.
+  if (!options_.headless) desktop_.setOpener(Desktop::systemOpener());
   services_.screenWidth = options_.width;
   services_.screenHeight = options_.height;
   screenshotsDue_ = options_.screenshots;
@@ -138,6 +141,7 @@ void Application::frame(float realDt) {
     const std::string next = std::exchange(pendingScene_, {});
     loadScene(next);
   }
+  if (desktop_.quitRequested()) quit_ = true;
   if (options_.quitAfter >= 0 && clock_.realtimeSinceStartup() + 1e-6f >= options_.quitAfter) quit_ = true;
 }
 

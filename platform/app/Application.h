@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/app/CommandLine.h"
+#include "platform/app/Desktop.h"
 #include "platform/app/ScriptRunner.h"
 #include "platform/app/StateWriter.h"
 #include "platform/core/EventLog.h"
@@ -64,6 +65,7 @@ class Application {
   PhysicsWorld& physics() { return *physics_; }
   Audio& audio() { return *audio_; }
   Resources& resources() { return resources_; }
+  Desktop& desktop() { return desktop_; }
   StateWriter& state() { return state_; }
   /// The scene on display; throws if none is loaded.
   Scene& scene();
@@ -107,6 +109,7 @@ class Application {
   Input input_;
   Random random_;
   EventLog events_;
+  Desktop desktop_{&events_};
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Audio> audio_;
