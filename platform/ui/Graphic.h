@@ -37,9 +37,11 @@ class Text : public Graphic {
   bool bold = false;
   bool wrap = true;                                    // wrap words at the rectangle's width
   float lineSpacing = 1.0f;                            // times the normal line height
+  float charWidthEm = 0.55f;                           // the layout estimate's mean character width
 
-  /// Estimated layout in canvas units: characters 0.55 em wide, lines 1.2 em high, words
-  /// wrapped at the rectangle's current width. An empty text is 0 high.
+  /// Estimated layout in canvas units: characters `charWidthEm` wide (0.55 em suits mixed case;
+  /// capitals in the bold face need about 0.72), lines 1.2 em high, words wrapped at the
+  /// rectangle's current width. An empty text is 0 high.
   int lineCount() const;
   float preferredHeight() const;
   float preferredWidth() const;  // the longest line, unwrapped

@@ -122,6 +122,7 @@ void registerUiTypes() {
         .field("bold", &Text::bold)
         .field("wrap", &Text::wrap)
         .field("lineSpacing", &Text::lineSpacing)
+        .field("charWidthEm", &Text::charWidthEm)
         .configure([](Text& t, const json& e) {
           onlyKnownKeys(t, e, {"color", "alignment"});
           readGraphic(t, e);

@@ -550,16 +550,16 @@ def main_menu():
 
 def mode_select():
     def count(n, x):
-        return button(f"Players{n}Btn", str(n), rect((0.5, 0.5), pos=(x, -190), size=(190, 160)), call("setGameMode", 0),
+        return button(f"Players{n}Btn", str(n), rect((0.5, 0.5), pos=(x, -225), size=(190, 160)), call("setGameMode", 0),
                       call("setPlayerCount", n), call("switchScreen", "EnterName"), color=BUTTON_ALT, size=72,
                       widgets=[anim()])
     return screen("ModeSelect", [
         title("CHOOSE A GAME"),
         button("SingleBtn", "1 PLAYER", centre(250, 660, 140), call("setGameMode", 0), call("setPlayerCount", 1),
                call("switchScreen", "EnterName"), widgets=[anim()]),
-        button("VsCpuBtn", "VS CPU", centre(90, 660, 140), call("setGameMode", 1), call("setPlayerCount", 2),
+        button("VsCpuBtn", "VS CPU", centre(80, 660, 140), call("setGameMode", 1), call("setPlayerCount", 2),
                call("switchScreen", "EnterName"), widgets=[anim()]),
-        ui("PassLabel", centre(-60, 900, 80), components=[text("PASS AND PLAY", 46), anim()]),
+        ui("PassLabel", centre(-85, 900, 80), components=[text("PASS AND PLAY", 46), anim()]),
         count(2, -230), count(3, 0), count(4, 230),
         back_button(),
     ], backdrop=[0, 0, 0, 0.45])
@@ -569,7 +569,7 @@ def enter_name():
     fields = []
     for n in range(4):
         fields.append(ui(f"NamePlayer{n + 1}", centre(300 - n * 145, 760, 120), components=[
-            image("Textures/UI/button", [1, 1, 1, 0.95]),
+            image("Textures/UI/panel", PAPER),
             {"type": "InputField", "text": f"Player {n + 1}", "characterLimit": 12, "placeholder": f"PLAYER {n + 1}",
              "textComponent": "Text"}, anim(),
         ], children=[label("Text", f"Player {n + 1}", rect((0, 0), (1, 1), size=(-40, 0)), size=52, color=INK)]))
@@ -584,14 +584,14 @@ def about():
              ("YouTubeBtn", "YOUTUBE", "goToYouTube"), ("GameCenterBtn", "GAME CENTER", "goToGameCenter"),
              ("NoAdsBtn", "NO ADS", "onClickBuyAdFreeGame"), ("WebsiteBtn", "WEBSITE", "goToWebsite")]
     buttons = [button(name, caption, rect((0.5, 0.5), pos=(-175 + 350 * (k % 2), -40 - 140 * (k // 2)), size=(330, 115)),
-                      call(op), color=BUTTON_ALT, size=38, widgets=[anim()])
+                      call(op), color=BUTTON_ALT, size=34, widgets=[anim()])
                for k, (name, caption, op) in enumerate(links)]
     return screen("About", [
         title("KEGLARO", size=96),
         ui("Version", centre(330, 900, 60), components=[text("", 40, [0.8, 0.84, 0.95, 1]), shared_value("version"),
                                                         anim()]),
         ui("Texts", centre(175, 900, 200), components=[
-            text("TEN-PIN BOWLING FOR ONE TO FOUR PLAYERS.\nSLIDE THE BALL, SWIPE UP TO THROW.", 42), anim()]),
+            text("TEN-PIN BOWLING\nFOR ONE TO FOUR PLAYERS.\nSLIDE THE BALL, SWIPE UP TO THROW.", 40), anim()]),
     ] + buttons + [back_button()], backdrop=[0, 0, 0, 0.55])
 
 
@@ -624,7 +624,7 @@ def message_box():
     box = ui("BG", centre(0, 900, 480), components=[image("Textures/UI/panel", [0.09, 0.11, 0.27, 0.98]), anim()],
              children=[
         ui("Message", rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -70), size=(-110, 120)), components=[
-            text("", 50), {"type": "LayoutElement"},
+            dict(text("", 50), charWidthEm=0.72), {"type": "LayoutElement"},
             {"type": "messageBoxScript", "paddingTop": 70, "paddingBottom": 60, "buttonsHeight": 170}]),
         ui("Buttons", rect((0, 0), (1, 0), pivot=(0.5, 0), pos=(0, 40), size=(-80, 130)), children=[
             button("Btn1", "CANCEL", rect((0, 0), (0.5, 1), pos=(-12, 0), size=(-24, 0)), call("backButtonFunctions"),
@@ -690,14 +690,16 @@ def help_screen():
     ])
 
     def panel(name, y, pic, caption):
-        return ui(name, centre(y, 940, 270), components=[image("Textures/UI/panel", [0.09, 0.11, 0.27, 0.9]), anim()],
-                  children=[pic, ui("Caption", rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(300, 0), size=(-330, -30)),
-                                    components=[text(caption, 40, align="left")])])
+        return ui(name, centre(y, 960, 280), components=[image("Textures/UI/panel", [0.09, 0.11, 0.27, 0.9]), anim()],
+                  children=[pic, ui("Caption", rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(295, 0), size=(-325, -30)),
+                                    components=[text(caption, 38, align="left")])])
     return screen("Help", [
         title("HOW TO PLAY", top=250, size=84, h=120),
-        panel("Swipe", 300, swipe, "SLIDE THE BALL LEFT OR RIGHT,\nTHEN SWIPE UP TO THROW."),
-        panel("Hook", 0, hook, "CURVE IT: SLIDE YOUR FINGER\nWHILE THE BALL ROLLS, OR HOOK\nAT THE END OF THE SWIPE\n(SEE SETTINGS)."),
-        panel("Scorecard", -300, scorecard, "TAP THE ARROW AT THE TOP\nFOR THE SCORECARD. TAP THE\nBALL TWICE TO CHANGE IT."),
+        panel("Swipe", 305, swipe, "SLIDE THE BALL LEFT OR RIGHT, THEN SWIPE UP TO THROW."),
+        panel("Hook", 0, hook, "TO CURVE IT, SLIDE YOUR FINGER WHILE THE BALL ROLLS, OR HOOK AT THE END OF THE SWIPE "
+                               "(SEE SETTINGS)."),
+        panel("Scorecard", -305, scorecard, "TAP THE ARROW AT THE TOP FOR THE SCORECARD. TAP THE BALL TWICE TO "
+                                            "CHANGE IT."),
         ui("TapToStart", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 150), size=(900, 90)),
            components=[text("TAP ANYWHERE TO START", 54, GOLD), {"type": "CanvasGroup"}, {"type": "blinkingText"}]),
     ], backdrop=[0, 0, 0, 0.62])
@@ -706,17 +708,17 @@ def help_screen():
 def settings():
     row_back = [1, 1, 1, 0.08]
 
-    def row(name, caption, y, on_change, knob_off, knob_on, size, extra_components=(), children=()):
-        return ui(name, centre(y, 800, 120), components=[
+    def row(name, caption, y, on_change, knob_off, knob_on, size, extra_components=(), children=(), knob_on_size=None):
+        return ui(name, centre(y, 920, 120), components=[
             image("Textures/UI/panel", row_back),
             {"type": "Toggle", "isOn": True, "graphic": "Checkmark", "onValueChanged": on_change}] +
             list(extra_components) + [anim()],
             children=[
-                label("Label", caption, rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(40, 0), size=(-300, 0)), size=44,
+                label("Label", caption, rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(40, 0), size=(-290, 0)), size=40,
                       align="left"),
                 ui("Background", rect((1, 0.5), pivot=(1, 0.5), pos=(-30, 0), size=size),
                    components=[image(knob_off, raycastTarget=False)]),
-                ui("Checkmark", rect((1, 0.5), pivot=(1, 0.5), pos=(-30, 0), size=size),
+                ui("Checkmark", rect((1, 0.5), pivot=(0.5, 0.5), pos=(-30 - size[0] / 2, 0), size=knob_on_size or size),
                    components=[image(knob_on, raycastTarget=False)]),
             ] + list(children))
 
@@ -743,8 +745,8 @@ def settings():
     return screen("Settings", [
         title("SETTINGS"),
         sound,
-        ui("MusicLabel", centre(170, 800, 70), components=[text("MUSIC", 44, align="left"), anim()]),
-        ui("MusicSlider", centre(90, 760, 56), components=[
+        ui("MusicLabel", centre(170, 920, 70), components=[text("MUSIC", 44, align="left"), anim()]),
+        ui("MusicSlider", centre(90, 860, 56), components=[
             {"type": "Slider", "value": 0.55, "minValue": 0, "maxValue": 1, "handleRect": "Handle", "fillRect": "Fill",
              "onValueChanged": [call("onMusicSliderValueChange")]}, anim()],
            children=[
@@ -753,11 +755,11 @@ def settings():
                ui("Fill", rect((0, 0.5), (0.55, 0.5), size=(0, 30)),
                   components=[image("Textures/UI/sliderBar", [0.2, 0.78, 0.35, 1], raycastTarget=False)]),
                ui("Handle", rect((0, 0.5), size=(90, 90)), components=[image("Textures/UI/sliderKnob")])]),
-        ui("SpinLabel", centre(-20, 800, 70), components=[text("SPIN", 44, align="left"), anim()]),
+        ui("SpinLabel", centre(-20, 920, 70), components=[text("SPIN", 44, align="left"), anim()]),
         row("SpinToggle1", "STEER AFTER THE THROW", -120, [call("setSpinToggleOption", True)], "Textures/UI/ring",
-            "Textures/UI/buttonRound", (70, 70), children=[info("SpinTooltip1", "SpinTooltip2")]),
+            "Textures/UI/buttonRound", (70, 70), children=[info("SpinTooltip1", "SpinTooltip2")], knob_on_size=(38, 38)),
         row("SpinToggle2", "HOOK IN THE SWIPE", -250, [call("setSpinToggleOption", False)], "Textures/UI/ring",
-            "Textures/UI/buttonRound", (70, 70), children=[info("SpinTooltip2", "SpinTooltip1")]),
+            "Textures/UI/buttonRound", (70, 70), children=[info("SpinTooltip2", "SpinTooltip1")], knob_on_size=(38, 38)),
         tooltip("SpinTooltip1", "SLIDE YOUR FINGER LEFT OR RIGHT WHILE THE BALL ROLLS TO CURVE IT."),
         tooltip("SpinTooltip2", "SWING OUT AND BACK AT THE END OF THE SWIPE TO HOOK THE BALL."),
         back_button(),
@@ -775,7 +777,7 @@ def rate_game_msg():
                 ui("Star", rect((0.5, 1), pos=(0, 0), size=(150, 150)),
                    components=[image("Textures/UI/star", GOLD, raycastTarget=False)]),
                 ui("Message", rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -100), size=(-100, 190)),
-                   components=[text("", 50)]),
+                   components=[dict(text("", 46), charWidthEm=0.72)]),
                 button("RateBtn", "RATE NOW", rect((0.5, 0), pivot=(0.5, 0), pos=(175, 50), size=(330, 130)),
                        answer("callbackRateGame"), size=48),
                 button("LaterBtn", "LATER", rect((0.5, 0), pivot=(0.5, 0), pos=(-175, 50), size=(330, 130)),
