@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -447,6 +448,8 @@ TEST_F(UiTest, UnknownSettingsAreLoadErrors) {
       R"({ "type": "Text", "alignment": "middle" })",
       R"({ "type": "Image", "color": [1, 1] })",
       R"({ "type": "Button", "onClick": [ { "target": "Game", "operation": "hit" } ] })",
+      R"({ "type": "Image", "imageType": "sliced", "border": [4, 4, 4] })",
+      R"({ "type": "Image", "imageType": "sliced", "border": [4, -1, 4, 4] })",
   };
   for (const char* entry : entries) {
     kgtest::SceneFixture g;
@@ -485,6 +488,23 @@ TEST_F(UiTest, TextPreferredHeightCountsWrappedLines) {
   t.text = "the quick brown fox jumps over";
   EXPECT_EQ(t.lineCount(), 1);
   EXPECT_FLOAT_EQ(t.preferredWidth(), 30 * 0.55f * 50);
+}
+
+TEST(SliceLines, BordersKeepTheirSizeAndShrinkInProportionWhenTheyDoNotFit) {
+  struct Case {
+    float lo, hi, a, b;
+    std::array<float, 4> lines;
+  } cases[] = {
+      {0, 100, 10, 20, {0, 10, 80, 100}},   // room to spare: the middle stretches
+      {50, 80, 10, 20, {50, 60, 60, 80}},   // exactly room for both borders: no middle
+      {0, 15, 10, 20, {0, 5, 5, 15}},       // too small: both borders shrink, one third each
+      {0, 0, 10, 10, {0, 0, 0, 0}},         // nothing to draw
+      {0, 40, -5, 0, {0, 0, 40, 40}},       // a negative border counts as none
+  };
+  for (const Case& c : cases) {
+    const auto lines = kg::sliceLines(c.lo, c.hi, c.a, c.b);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(lines[k], c.lines[k]) << c.lo << ".." << c.hi << " line " << k;
+  }
 }
 
 TEST_F(UiTest, GroupAlphaMultipliesDownTheTree) {
