@@ -14,6 +14,7 @@
 #include "platform/scene/Services.h"
 #include "platform/time/Clock.h"
 #include "services/newGamePromo.h"
+#include "ui/rateGameMsgScript.h"
 
 namespace keglaro {
 
@@ -139,6 +140,11 @@ void mainScript::backButtonFunctions() {
   // The new-game promotion panel, when it is open, takes the back key first.
   if (newGamePromo::promoActive) {
     scene().find("Canvas/MoreGames").requireComponent<newGamePromo>().onClickMoreGamesClose();
+    return;
+  }
+  // So does the rate prompt over the main menu: the back key declines it.
+  if (rateGameMsgScriptComp && rateGameMsgScriptComp->isOpen()) {
+    rateGameMsgScriptComp->hideMessage();
     return;
   }
   struct Rule {

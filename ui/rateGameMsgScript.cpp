@@ -73,4 +73,6 @@ void rateGameMsgScript::goToRateThisGame() {
 
 void rateGameMsgScript::disableMessage() { bgGameObj->setActive(false); }
 
+bool rateGameMsgScript::isOpen() const { return bgGameObj && bgGameObj->activeSelf() && animTarget == 1; }
+
 }  // namespace keglaro

@@ -33,6 +33,8 @@ class rateGameMsgScript : public kg::Component {
   void goToRateThisGame();
   /// Hides the prompt at once.
   void disableMessage();
+  /// On screen and not on its way out.
+  bool isOpen() const;
 
   void onCreate() override;
   void onFrame() override;

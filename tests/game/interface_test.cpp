@@ -461,13 +461,22 @@ TEST(Interface, TheRatePromptComesFromTheThirdStartOnceARunUntilThePlayerAgrees)
     EXPECT_EQ(shownText(run.game, "Canvas/RateGameMsg/BG/Box/Message"),
               "LOVE KEGLARO?\nPLEASE RATE IT IN THE APP STORE!");
     EXPECT_NEAR(run.prompt().animValue, 1.0f, 0.01f);
-    step(run.game, "tap Canvas/RateGameMsg/BG/Box/LaterBtn");
+    step(run.game, "key escape");  // the back key declines too, before it asks to close the game
     run.game.run(0.5f);
     EXPECT_FALSE(run.shown());
+    EXPECT_EQ(mainScript::curScreen, "MainMenu");
     run.backToMenu();
     EXPECT_FALSE(run.shown());  // once a run
   }
-  {  // the fourth: shown again, and agreed
+  {  // the fourth: shown again, declined by its button
+    RateRun run(dir.path().string());
+    run.backToMenu();
+    ASSERT_TRUE(run.shown());
+    step(run.game, "tap Canvas/RateGameMsg/BG/Box/LaterBtn");
+    run.game.run(0.5f);
+    EXPECT_FALSE(run.shown());
+  }
+  {  // the fifth: shown again, and agreed
     RateRun run(dir.path().string());
     run.backToMenu();
     ASSERT_TRUE(run.shown());
