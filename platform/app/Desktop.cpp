@@ -49,6 +49,4 @@ Desktop::Opener Desktop::systemOpener() {
   };
 }
 
-std::string_view Desktop::version() { return KEGLARO_VERSION; }
-
 }  // namespace kg

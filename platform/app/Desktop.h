@@ -1,5 +1,4 @@
-// What the game asks of the system around it: opening an address (the store page), quitting,
-// and the version text.
+// What the game asks of the system around it: opening an address (the store page) and quitting.
 #pragma once
 
 #include <functional>
@@ -29,9 +28,6 @@ class Desktop {
   /// Ends the application after the current frame.
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
-
-  /// The application's version text, "0.1.0".
-  static std::string_view version();
 
   /// An address the system may be given: a scheme of letters, digits, "+", "-" or "." after
   /// a letter, a colon, then at least one printable character that is not a space.

@@ -690,8 +690,8 @@ def help_screen():
     ])
 
     def panel(name, y, pic, caption):
-        return ui(name, centre(y, 960, 280), components=[image("Textures/UI/panel", [0.09, 0.11, 0.27, 0.9]), anim()],
-                  children=[pic, ui("Caption", rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(295, 0), size=(-325, -30)),
+        return ui(name, centre(y, 920, 280), components=[image("Textures/UI/panel", [0.09, 0.11, 0.27, 0.9]), anim()],
+                  children=[pic, ui("Caption", rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(285, 0), size=(-310, -30)),
                                     components=[text(caption, 38, align="left")])])
     return screen("Help", [
         title("HOW TO PLAY", top=250, size=84, h=120),
