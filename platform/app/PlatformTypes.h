@@ -1,4 +1,5 @@
-// Registers the engine's own component types (physics, interface, audio, ...) by name.
+// Registers the engine's own component types (physics, animation, interface, audio, render) by
+// name. It sits in platform/app, above the layers whose types it names.
 #pragma once
 
 namespace kg {
