@@ -110,6 +110,7 @@ void Application::frame(float realDt) {
     scene->runPhysicsStepHooks();
     physics_->step(Clock::kFixedDeltaTime);
   }
+  physics_->setStepFraction(clock_.stepFraction());
 
   // 5. Frame hooks.
   scene->runFrameHooks();
@@ -125,7 +126,9 @@ void Application::frame(float realDt) {
 
   // 8. The picture, then end-of-frame routines.
   if (presenter_) {
+    physics_->showDrawnPoses();
     presenter_->present(*scene);
+    physics_->showSimulatedPoses();
     for (auto it = screenshotsDue_.begin(); it != screenshotsDue_.end();) {
       if (clock_.realtimeSinceStartup() + 1e-6f >= it->seconds) {
         presenter_->screenshot(it->file);
@@ -147,7 +150,7 @@ void Application::frame(float realDt) {
 
 void Application::runFor(float seconds) {
   const float end = clock_.realtimeSinceStartup() + seconds - 1e-6f;
-  while (!quit_ && clock_.realtimeSinceStartup() < end) frame(kHeadlessFrameTime);
+  while (!quit_ && clock_.realtimeSinceStartup() < end) frame(headlessFrameTime());
 }
 
 int Application::run() {
@@ -161,7 +164,7 @@ int Application::run() {
         services_.screenHeight = h;
         frame(static_cast<float>(presenter_->frameSeconds()));
       } else {
-        frame(kHeadlessFrameTime);
+        frame(headlessFrameTime());
       }
     }
   } catch (const ScriptError& e) {

@@ -1,5 +1,5 @@
 // The application: owns the engine services and the scene, and runs the frame loop, with a
-// window or headless. Headless runs use frames of exactly 1/60 s and run as fast as they can.
+// window or headless. Headless runs use frames of exactly 1/60 s (or 1/fps) and run as fast as they can.
 #pragma once
 
 #include <functional>
@@ -56,6 +56,8 @@ class Application {
   Application& operator=(const Application&) = delete;
 
   const AppOptions& options() const { return options_; }
+  /// Length of one headless frame: 1/60 s unless --fps says otherwise.
+  float headlessFrameTime() const { return 1.0f / static_cast<float>(options_.fps > 0 ? options_.fps : 60); }
   Services& services() { return services_; }
   Clock& clock() { return clock_; }
   Input& input() { return input_; }

@@ -27,7 +27,7 @@ fs::path tempDir(const std::string& name) {
 TEST(CommandLine, ParsesEveryOption) {
   const char* argv[] = {"keglaro", "--headless", "--size", "1080x1920", "--data-dir", "/tmp/d", "--seed", "9",
                         "--scene", "1", "--script", "s.txt", "--quit-after", "2.5", "--state-out", "o.json",
-                        "--screenshot", "1.5:a.png", "--screenshot", "3:b.png", "--fullscreen"};
+                        "--screenshot", "1.5:a.png", "--screenshot", "3:b.png", "--fullscreen", "--fps", "144"};
   const kg::AppOptions o = kg::parseCommandLine(static_cast<int>(std::size(argv)), argv);
   EXPECT_TRUE(o.headless);
   EXPECT_TRUE(o.fullscreen);
@@ -42,6 +42,7 @@ TEST(CommandLine, ParsesEveryOption) {
   ASSERT_EQ(o.screenshots.size(), 2u);
   EXPECT_FLOAT_EQ(o.screenshots[0].seconds, 1.5f);
   EXPECT_EQ(o.screenshots[1].file, "b.png");
+  EXPECT_EQ(o.fps, 144);
 }
 
 TEST(CommandLine, RejectsBadOptionsWithAClearMessage) {
@@ -54,6 +55,8 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage) {
       {{"--screenshot", "3"}, "--screenshot needs SECONDS:FILE"},
       {{"--scene"}, "--scene needs a value"},
       {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--fps", "0"}, "--fps needs a whole number of frames a second"},
+      {{"--fps", "60.5"}, "--fps needs a whole number"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"keglaro"};
