@@ -135,6 +135,7 @@ void mainScript::inGameInputStep() {
 }
 
 void mainScript::throwTheBall() {
+  if (!needsBallInPlay("throwTheBall")) return;
   if (shotStarted || pinsUpDownAnimValue != 0.0f) return;
   shootForce = tapEndPos.y - tapStartPos.y;
   if (shootForce < static_cast<float>(forceCancel)) return;
