@@ -146,6 +146,7 @@ void mainScript::inGameInputStep() {
 }
 
 void mainScript::throwTheBall() {
+  if (!needsBallInPlay("throwTheBall")) return;
   if (shotStarted || pinsUpDownAnimValue != 0.0f) return;
   shootForce = tapEndPos.y - tapStartPos.y;
   if (shootForce < static_cast<float>(forceCancel)) return;

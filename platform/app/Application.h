@@ -41,8 +41,8 @@ class Presenter {
   virtual double frameSeconds() = 0;
   /// Draws the scene and the interface and presents the picture.
   virtual void present(Scene& scene) = 0;
-  /// Writes the picture just drawn to a PNG.
-  virtual void screenshot(const std::string& file) = 0;
+  /// Writes the picture just drawn to a PNG; false (and logged) when it could not be written.
+  virtual bool screenshot(const std::string& file) = 0;
   virtual void screenResized(int& width, int& height) = 0;
 };
 
@@ -98,6 +98,8 @@ class Application {
   void runFor(float seconds);
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
+  /// Whether every screenshot asked for was written; logs each one that never came.
+  bool screenshotsTaken() const;
 
   /// The state JSON that --state-out writes.
   std::string stateJson() const;
@@ -121,6 +123,7 @@ class Application {
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<ScriptRunner> script_;
   std::vector<Screenshot> screenshotsDue_;
+  bool screenshotsFailed_ = false;
   std::string pendingScene_;
   float realTimeStamp_ = 0;  // what the event log stamps entries with
   bool quit_ = false;

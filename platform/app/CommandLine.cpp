@@ -105,6 +105,8 @@ AppOptions parseCommandLine(int argc, const char* const* argv) {
       throw UsageError("unknown option '" + std::string(arg) + "'");
     }
   }
+  if (o.headless && !o.screenshots.empty())
+    throw UsageError("--screenshot needs the window: there is no picture with --headless");
   return o;
 }
 
