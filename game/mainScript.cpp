@@ -42,32 +42,38 @@ bool mainScript::bAnimateGui;
 float mainScript::btnAnimValue;
 float mainScript::gameNamePos;
 
+// The controller's own statics, all defined above in this file.
+static void resetControllerStatics() {
+  using M = mainScript;
+  M::version.clear();
+  M::THIS_GAME_ID = 40;
+  M::gameNameString = "KEGLARO";
+  M::startupCounter = 0;
+  M::ballSelectMoveGroupTarget = M::ballSelectMoveGroupValue = 0;
+  M::randomAlleyEnabled = false;
+  M::totalStrikesVal = M::totalSparesVal = M::totalThrowsVal = 0;
+  M::totalGamesPlayed = M::totalScore = M::bestScore = 0;
+  M::averageScore.clear();
+  M::totalTimePlayed = 0;
+  M::totalTimeFormated.clear();
+  M::soundEnabled = false;
+  M::musicVol = 0;
+  M::adDisplacement = 0;
+  M::curScreen.clear();
+  M::dtTimeAtLastFrame = M::dtTimeAtCurrentFrame = M::deltaTimeCustom = 0;
+  M::bAnimateGui = true;
+  M::btnAnimValue = 1;
+  M::gameNamePos = 1;
+}
+
 void mainScript::resetStatics() {
-  version.clear();
-  THIS_GAME_ID = 40;
-  gameNameString = "KEGLARO";
-  startupCounter = 0;
-  ballSelectMoveGroupTarget = ballSelectMoveGroupValue = 0;
-  randomAlleyEnabled = false;
-  totalStrikesVal = totalSparesVal = totalThrowsVal = 0;
-  totalGamesPlayed = totalScore = bestScore = 0;
-  averageScore.clear();
-  totalTimePlayed = 0;
-  totalTimeFormated.clear();
-  soundEnabled = false;
-  musicVol = 0;
-  adDisplacement = 0;
-  curScreen.clear();
-  dtTimeAtLastFrame = dtTimeAtCurrentFrame = deltaTimeCustom = 0;
-  bAnimateGui = true;
-  btnAnimValue = 1;
-  gameNamePos = 1;
+  resetControllerStatics();
   messageBoxScript::resetStatics();
 }
 
 namespace {
 // After the definitions above in this file, so the texts are built before they are written.
-[[maybe_unused]] const bool kStaticsSet = (mainScript::resetStatics(), true);
+[[maybe_unused]] const bool kStaticsSet = (resetControllerStatics(), true);
 }  // namespace
 
 mainScript::mainScript() = default;
