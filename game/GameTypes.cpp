@@ -2,7 +2,7 @@
 
 #include "game/fallTrigger.h"
 #include "game/mainScript.h"
-#include "platform/scene/PlatformTypes.h"
+#include "platform/app/PlatformTypes.h"
 #include "platform/scene/Registry.h"
 #include "presentation/DiffuseReflection.h"
 #include "presentation/OrbitCamera.h"

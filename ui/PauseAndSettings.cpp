@@ -50,6 +50,7 @@ void mainScript::onClickHelp() {
 void mainScript::onSoundEnabledToggle(bool val) { soundEnabled = val; }
 
 void mainScript::onMusicSliderValueChange(float val) {
+  if (!needsInRange("onMusicSliderValueChange", val, 0.0f, 1.0f)) return;
   musicVol = val;
   setMenuMusicVol(bGamePaused ? musicVolMultiplierInGame : musicVolMultiplierMenu);
 }

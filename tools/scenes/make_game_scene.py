@@ -16,6 +16,7 @@ OUT = os.path.join(os.path.dirname(__file__), "..", "..", "scenes", "1.json")
 # Layout of the alley.
 LANE_HALF_WIDTH = 4.15
 FOUL_LINE_Z = -56.0
+APPROACH_BACK_Z = -75.0
 PIT_EDGE_Z = 95.0
 GUTTER_OUTER = 6.0
 GUTTER_BOTTOM = -0.75
@@ -192,12 +193,16 @@ def level():
     children = [
         obj("laneWood2", position=[0, 0, 0], layer=LAYER_GROUND, components=[
             mesh("Meshes/lane", "groundMaterial", texture="Textures/floor0", shader="mirrorFloor"),
-            # Thick, so a pin driven into it is always pushed back out of the top.
-            box([0, -2.0, lane_mid], [LANE_HALF_WIDTH * 2, 4.0, lane_len], friction=lane_friction, restitution=0.1),
+            # Thick, so a pin driven into it is always pushed back out of the top. One box from
+            # the back of the approach to the pit: a seam where the ball rolls makes it hop.
+            box([0, -2.0, (PIT_EDGE_Z + APPROACH_BACK_Z) / 2], [LANE_HALF_WIDTH * 2, 4.0, PIT_EDGE_Z - APPROACH_BACK_Z],
+                friction=lane_friction, restitution=0.1),
         ]),
         obj("approach", position=[0, 0, 0], layer=LAYER_GROUND, components=[
             mesh("Meshes/approach", "approachMaterial", texture="Textures/approachWood"),
-            box([0, -0.5, -65.5], [14, 1.0, 19], friction=0.3),
+            # The approach's sides beyond the lane's width; its middle is the lane's box.
+            *[box([sx * (LANE_HALF_WIDTH + 7.0) / 2, -0.5, (FOUL_LINE_Z + APPROACH_BACK_Z) / 2],
+                  [7.0 - LANE_HALF_WIDTH, 1.0, FOUL_LINE_Z - APPROACH_BACK_Z], friction=0.3) for sx in (-1, 1)],
         ]),
         obj("pinDeck", position=[0, 0, 0], layer=LAYER_GROUND, components=[
             mesh("Meshes/pinDeck", "pinDeckMaterial", texture="Textures/floor0"),
