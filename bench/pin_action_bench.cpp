@@ -41,6 +41,8 @@ void BM_PinAction(benchmark::State& state) {
                            {"  0.8 - 0.9", 0.8f, 0.9f},       {"0.9 - 1.5 (light)", 0.9f, 1.5f},
                            {"1.5 - 2.5 (thin)", 1.5f, 2.5f}};
   std::map<std::string, int> headOnLeaves, pocketLeaves;
+  // Pocket hits by entry angle: strikes and throws.
+  std::map<float, std::pair<int, int>> pocketByAngle;
   int balls = 0;
   for (auto _ : state) {
     fs::remove_all(dir);
@@ -91,6 +93,10 @@ void BM_PinAction(benchmark::State& state) {
               b.pins += out.pins;
               b.splits += split;
             }
+            if (ax >= 0.4f && ax < 0.9f) {
+              pocketByAngle[degrees].first += strike;
+              ++pocketByAngle[degrees].second;
+            }
             if (!strike && ax < 0.4f) ++headOnLeaves[kgtest::leaveName(out.fallen)];
             if (!strike && ax >= 0.4f && ax < 0.9f) ++pocketLeaves[kgtest::leaveName(out.fallen)];
           }
@@ -116,6 +122,11 @@ void BM_PinAction(benchmark::State& state) {
     for (std::size_t i = 0; i < v.size() && i < 8; ++i) std::printf(" %s x%d", v[i].second.c_str(), v[i].first);
     std::printf("\n");
   };
+  std::printf("pocket strikes by entry angle:");
+  for (const auto& [degrees, n] : pocketByAngle)
+    std::printf(" %.1f deg %d of %d (%.0f %%);", static_cast<double>(degrees), n.first, n.second,
+                n.second ? 100.0 * n.first / n.second : 0.0);
+  std::printf("\n");
   top(headOnLeaves, "head-on leaves");
   top(pocketLeaves, "pocket leaves");
   state.counters["balls"] = balls;
