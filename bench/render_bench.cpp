@@ -87,6 +87,14 @@ void BM_GameFrame(benchmark::State& state) {
       app.frame(kg::Application::kHeadlessFrameTime);
       frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    // Resident memory with the window, the scene and its textures loaded.
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      long pages = 0, resident = 0;
+      if (std::fscanf(f, "%ld %ld", &pages, &resident) == 2) {
+        state.counters["rss_mib"] = static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+      }
+      std::fclose(f);
+    }
     // How far down the lane the ball got: shows the frames were a throw.
     state.counters["ball_z"] = app.scene().find("ball").transform().position().z;
   }

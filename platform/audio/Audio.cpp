@@ -68,6 +68,7 @@ AudioClip* Audio::loadClip(std::string_view path) {
   auto clip = std::make_unique<AudioClip>(AudioClip::fromFile(std::string(path), file));
   AudioClip* raw = clip.get();
   clips_.emplace(std::string(path), std::move(clip));
+  backend_->prepare(*raw);
   return raw;
 }
 

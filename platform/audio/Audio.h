@@ -50,6 +50,9 @@ class AudioBackend {
   virtual bool isPlaying(VoiceId id) const = 0;
   /// Called once a frame with the frame's real seconds.
   virtual void update(float realDt) = 0;
+  /// A clip the game has loaded and may play soon: a backend may decode it now, off the main
+  /// thread, so the first play does not stall a frame. Called once per clip.
+  virtual void prepare(const AudioClip&) {}
 };
 
 /// Plays nothing, but a voice is playing for exactly its clip's length (forever when looping),

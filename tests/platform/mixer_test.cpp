@@ -154,6 +154,32 @@ TEST_F(MixerTest, FullMixerCutsTheOldestOneShotAndKeepsTheLoop) {
   for (std::size_t i = 1; i < shots.size(); ++i) EXPECT_TRUE(mixer.isPlaying(shots[i])) << "one-shot " << i;
 }
 
+TEST_F(MixerTest, MusicStreamsOneTrackAtATimeBesideTheSounds) {
+  fs::create_directories(dir / "Musics");
+  std::ofstream(dir / "Musics/first.wav", std::ios::binary) << toneWav(3.0);
+  std::ofstream(dir / "Musics/second.wav", std::ios::binary) << toneWav(0.3);
+  auto audio = openMixer();
+  ASSERT_STREQ(audio->backend().name(), "SDL2_mixer");
+  const kg::AudioBackend& mixer = audio->backend();
+  kg::AudioClip* beep = audio->loadClip("Sounds/beep");  // decoded on the worker from here
+  const kg::VoiceId first = audio->play(*audio->loadClip("Musics/first"), 0.5f, true);
+  const kg::VoiceId shot = audio->play(*beep, 1.0f, false);
+  EXPECT_TRUE(mixer.isPlaying(first));
+  EXPECT_TRUE(mixer.isPlaying(shot)) << "a sound plays over the music";
+  audio->setVolume(first, 0.2f);
+  EXPECT_TRUE(mixer.isPlaying(first));
+  // The next track takes the music's place.
+  const kg::VoiceId second = audio->play(*audio->loadClip("Musics/second"), 0.5f, false);
+  EXPECT_FALSE(mixer.isPlaying(first));
+  EXPECT_TRUE(mixer.isPlaying(second));
+  EXPECT_TRUE(waitForEnd(*audio, second, 2.0)) << "a 0.3 s track played once still plays after 2 s";
+  EXPECT_FALSE(mixer.isPlaying(second));
+  const kg::VoiceId again = audio->play(*audio->loadClip("Musics/first"), 0.5f, true);
+  EXPECT_TRUE(mixer.isPlaying(again));
+  audio->stop(again);
+  EXPECT_FALSE(mixer.isPlaying(again));
+}
+
 TEST_F(MixerTest, UnknownDriverFallsBackToSilenceWithOneWarning) {
   setenv("SDL_AUDIODRIVER", "keglaro-no-such-driver", 1);
   {

@@ -251,7 +251,7 @@ def mirror_objects(objects):
     "cameraReflection" that only the floor's DiffuseReflection draws (it is off otherwise)."""
     level_parent = next(o for o in objects if o["name"] == "levelParent")
     lane = next(o for o in level_parent["children"] if o["name"] == "laneWood2")
-    lane["components"].append({"type": "DiffuseReflection", "m_TextureSize": 512})
+    lane["components"].append({"type": "DiffuseReflection", "m_TextureSize": 256})
     # Where nothing is reflected the floor mixes in this: the dim, warm hall above the lane.
     objects.append(obj("cameraReflection", position=[0, -9, -48], components=[
         {"type": "Camera", "clearColor": [0.62, 0.47, 0.31, 1]}]))
