@@ -2,9 +2,11 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "game/DesktopWindow.h"
 #include "game/GameApp.h"
 #include "game/GameTypes.h"
 #include "platform/app/Application.h"
@@ -63,7 +65,11 @@ int main(int argc, char** argv) {
       window.width = options.width;
       window.height = options.height;
       window.fullscreen = options.fullscreen;
-      app.setPresenter(kg::Window::open(window));
+      window.iconFile = app.resources().tryResolve("Icons/keglaro");
+      keglaro::applyRememberedWindow(app.prefs(), options, window);
+      std::unique_ptr<kg::Window> opened = kg::Window::open(window);
+      keglaro::rememberWindowShape(app.prefs(), *opened);
+      app.setPresenter(std::move(opened));
       // Real sound in the window; the service falls back to silence when no device opens.
       app.setAudio(std::make_unique<kg::Audio>(app.resources(), &app.events(), std::make_unique<kg::MixerBackend>()));
     }

@@ -93,6 +93,7 @@ void Application::frame(float realDt) {
   // 1. Input for this frame: the window's events were fed by the presenter; the script's now.
   if (script_ && scene) script_->feed(clock_.realtimeSinceStartup(), *scene, callTarget);
   input_.beginFrame();
+  if (presenter_ && input_.keyPressed("f11")) presenter_->toggleFullscreen();
   if (!scene) return;
 
   // 3. Start hooks of what came alive.

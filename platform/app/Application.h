@@ -44,6 +44,8 @@ class Presenter {
   /// Writes the picture just drawn to a PNG; false (and logged) when it could not be written.
   virtual bool screenshot(const std::string& file) = 0;
   virtual void screenResized(int& width, int& height) = 0;
+  /// Between full screen and the window (F11); nothing where there is no window.
+  virtual void toggleFullscreen() {}
 };
 
 class Application {

@@ -70,6 +70,7 @@ AppOptions parseCommandLine(int argc, const char* const* argv) {
       if (w < 0 || h < 0) throw UsageError("--size needs WIDTHxHEIGHT in pixels (16 to 16384), got '" + std::string(v) + "'");
       o.width = w;
       o.height = h;
+      o.sizeGiven = true;
     } else if (arg == "--data-dir") {
       o.dataDir = value();
     } else if (arg == "--seed") {

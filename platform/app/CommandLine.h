@@ -24,6 +24,7 @@ struct AppOptions {
   bool headless = false;
   int width = 540;
   int height = 960;
+  bool sizeGiven = false;              // --size was on the command line
   bool fullscreen = false;
   std::string dataDir;                 // empty: the user's data folder
   std::optional<std::uint64_t> seed;   // empty: fixed seed headless, time-based in the window

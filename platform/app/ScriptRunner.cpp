@@ -144,6 +144,29 @@ std::vector<ScriptEvent> parseScript(const std::string& text) {
       e.kind = ScriptEvent::Kind::Call;
       e.text = args[0];
       if (args.size() == 2) e.argument = args[1];
+    } else if (name == "keydown" || name == "keyup") {
+      // A key held from one line to another (a "key" line presses and lets go at once).
+      need(1, "NAME");
+      e.kind = name == "keydown" ? ScriptEvent::Kind::KeyDown : ScriptEvent::Kind::KeyUp;
+      e.text = args[0];
+      std::transform(e.text.begin(), e.text.end(), e.text.begin(), [](unsigned char c) { return std::tolower(c); });
+    } else if (name == "pad") {
+      need(2, "BUTTON|AXIS VALUE");
+      std::string part = args[0];
+      std::transform(part.begin(), part.end(), part.begin(), [](unsigned char c) { return std::tolower(c); });
+      e.value = number(args[1], lineNo, "VALUE");
+      const auto& buttons = Input::padButtons();
+      const auto& axes = Input::padAxes();
+      if (std::find(buttons.begin(), buttons.end(), part) != buttons.end()) {
+        if (e.value != 0.0f && e.value != 1.0f) throw ScriptError(lineError(lineNo, "a pad button's VALUE is 1 (down) or 0 (up)"));
+        e.kind = ScriptEvent::Kind::PadButton;
+      } else if (std::find(axes.begin(), axes.end(), part) != axes.end()) {
+        if (e.value < -1.0f || e.value > 1.0f) throw ScriptError(lineError(lineNo, "a pad axis's VALUE is from -1 to 1"));
+        e.kind = ScriptEvent::Kind::PadAxis;
+      } else {
+        throw ScriptError(lineError(lineNo, "unknown pad button or axis '" + args[0] + "'"));
+      }
+      e.text = "pad-" + part;
     } else {
       throw ScriptError(lineError(lineNo, "unknown event " + quoted(name)));
     }
@@ -177,6 +200,16 @@ void ScriptRunner::start(const ScriptEvent& e, Scene& scene, const CallTarget& c
       active_.push_back({&e, 0});
       break;
     case ScriptEvent::Kind::Text: input_->typeText(e.text); break;
+    case ScriptEvent::Kind::KeyDown: input_->keyDown(e.text); break;
+    case ScriptEvent::Kind::KeyUp: input_->keyUp(e.text); break;
+    case ScriptEvent::Kind::PadButton:
+      if (e.value != 0.0f) {
+        input_->keyDown(e.text);
+      } else {
+        input_->keyUp(e.text);
+      }
+      break;
+    case ScriptEvent::Kind::PadAxis: input_->setAxis(e.text, e.value); break;
     case ScriptEvent::Kind::Call: {
       Component* target = callTarget ? callTarget() : nullptr;
       if (!target || !target->typeInfo()) throw ScriptError(lineError(e.line, "nothing to call " + quoted(e.text) + " on in this scene"));

@@ -23,7 +23,7 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptEvent {
-  enum class Kind { Down, Move, Up, Swipe, Tap, Key, Text, Call };
+  enum class Kind { Down, Move, Up, Swipe, Tap, Key, Text, Call, KeyDown, KeyUp, PadButton, PadAxis };
   int line = 0;
   float time = 0;  // real seconds since start
   Kind kind = Kind::Down;
@@ -31,6 +31,7 @@ struct ScriptEvent {
   float duration = 0;
   std::string text;      // tap path, key name, typed text, operation name
   std::string argument;  // call argument (may be empty)
+  float value = 0;       // pad: 1 or 0 for a button, -1..1 for an axis
 };
 
 /// Parses a script; throws ScriptError naming the first bad line.

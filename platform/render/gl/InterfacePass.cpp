@@ -60,7 +60,15 @@ void GlRenderer::Impl::drawInterface(Scene& scene, int width, int height) {
     auto* canvas = root->getComponent<Canvas>();
     if (!canvas || !canvas->isActiveAndEnabled()) continue;
     canvas->applyScale();  // the screen may have changed since the canvas's own frame step
+    // A layout centred on a wider screen is cut at its own edges, so what slides out of it to
+    // hide stays hidden, as on a screen of its own shape.
+    const Rect area = root->requireRectTransform().screenRect();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(std::floor(area.x)), static_cast<GLint>(std::floor(area.y)),
+              static_cast<GLsizei>(std::ceil(area.width)), static_cast<GLsizei>(std::ceil(area.height)));
     drawElement(*root, canvas->scaleFactor(), glm::mat3(1.0f));
+    flushInterface();
+    glDisable(GL_SCISSOR_TEST);
   }
   flushInterface();
 
