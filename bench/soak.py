@@ -10,8 +10,8 @@ it, and hold the throw counter the game itself reported when it quit.
 
     bench/soak.py --exe build/release/keglaro --matches 1000 --jobs 3
 
-Prints one line per hundred matches and a summary; the exit code is 1 when any match hung,
-crashed or lost a stored value.
+Prints a line per hundred matches, every finding, and a summary; the exit code is 1 when any
+match hung, crashed or lost a stored value.
 """
 import argparse
 import concurrent.futures
@@ -23,9 +23,18 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PROGRESS = {"done": 0, "lock": threading.Lock(), "started": time.time()}
+
+
+def progress():
+    with PROGRESS["lock"]:
+        PROGRESS["done"] += 1
+        if PROGRESS["done"] % 100 == 0:
+            print("  %d matches played (%.0f s)" % (PROGRESS["done"], time.time() - PROGRESS["started"]), flush=True)
 
 
 def buttons():
@@ -110,6 +119,7 @@ def worker(args, index, count, work):
         cmd = [args.exe, "--headless", "--size", "1080x1920", "--seed", str(rng.randrange(1 << 30)),
                "--data-dir", data_dir, "--script", script, "--quit-after", "%.2f" % seconds, "--state-out", state]
         tally["matches"] += 1
+        progress()
         try:
             done = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=args.timeout)
         except subprocess.TimeoutExpired:

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <optional>
@@ -19,9 +20,35 @@ struct Facts {
   std::int64_t samples = 0;
 };
 
+// SDL's loader allocates what a chunk claims before it reads it, so a damaged length would ask
+// for gigabytes. A chunk that claims more than the file holds is refused here, as SDL's strict
+// reading would refuse it once read.
+bool chunksFitTheFile(const std::string& file, std::string& why) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  const auto end = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+  std::uint64_t offset = 12;  // after "RIFF", its size and "WAVE"
+  while (offset + 8 <= end) {
+    unsigned char head[8];
+    in.seekg(static_cast<std::streamoff>(offset));
+    if (!in.read(reinterpret_cast<char*>(head), 8)) break;
+    const std::uint64_t size = std::uint64_t(head[4]) | std::uint64_t(head[5]) << 8 | std::uint64_t(head[6]) << 16 |
+                               std::uint64_t(head[7]) << 24;
+    if (offset + 8 + size > end) {
+      std::string name(reinterpret_cast<const char*>(head), 4);
+      for (char& c : name) c = c >= ' ' && c <= '~' ? c : '?';
+      why = "its '" + name + "' chunk claims " + std::to_string(size) +
+            " bytes, more than the file holds";
+      return false;
+    }
+    offset += 8 + size + (size & 1);
+  }
+  return true;
+}
+
 // A WAV file as SDL's own loader reads it (every format it decodes), strict about a data
 // chunk cut short: what it refuses, we refuse.
 std::optional<Facts> wavFacts(const std::string& file, std::string& why) {
+  if (!chunksFitTheFile(file, why)) return std::nullopt;
   const char* old = SDL_GetHint(SDL_HINT_WAVE_TRUNCATION);
   const std::string saved = old ? old : "";
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");

@@ -117,12 +117,19 @@ TEST_F(AudioTest, MissingOrUnreadableClipsNameTheirPath) {
   write("Sounds/notes.wav", "these are not samples");
   write("Sounds/cut.wav", wavBytes(44100, 1, 4410, 16).substr(0, 50));  // the data cut short
   write("Musics/cut.ogg", oggBytes(1.0).substr(0, 60));
-  for (const char* path : {"Sounds/nothing", "Sounds/notes", "Sounds/cut", "Musics/cut"}) {
+  // Found by fuzzing: a data chunk claiming 4 GB made the loader ask for all of it.
+  std::string huge = wavBytes(8000, 2, 50, 8);
+  huge.replace(huge.size() - 100 - 4, 4, "\xc8\xd6\xff\xff");
+  write("Sounds/huge.wav", huge);
+  for (const char* path : {"Sounds/nothing", "Sounds/notes", "Sounds/cut", "Musics/cut", "Sounds/huge"}) {
     try {
       audio.loadClip(path);
       ADD_FAILURE() << "expected an error for " << path;
     } catch (const kg::ResourceError& e) {
       EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+      if (std::string(path) == "Sounds/huge") {
+        EXPECT_NE(std::string(e.what()).find("more than the file holds"), std::string::npos) << e.what();
+      }
     }
     EXPECT_EQ(audio.tryLoadClip(path), nullptr);
   }
