@@ -9,6 +9,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Services.h"
+#include "platform/ui/Utf8.h"
 #include "platform/ui/Widgets.h"
 #include "storage/PrefKeys.h"
 
@@ -41,9 +42,10 @@ void mainScript::loadSavedData() {
   startupCounter = keys::read(prefs, keys::startupCounter) + 1;
   keys::write(prefs, keys::startupCounter, startupCounter);
 
+  // Names are UTF-8; bytes of a damaged store that are not are left out.
   for (int slot = 0; slot < 4; ++slot)
     playerNames[static_cast<std::size_t>(slot)] =
-        prefs.getString(keys::playerName(slot), keys::playerNameDefault(slot));
+        kg::utf8::sanitized(prefs.getString(keys::playerName(slot), keys::playerNameDefault(slot)));
 
   soundEnabled = keys::read(prefs, keys::soundEnabled);
   musicVol = keys::read(prefs, keys::musicVol);
@@ -55,14 +57,9 @@ void mainScript::loadSavedData() {
   totalGamesPlayed = keys::read(prefs, keys::totalGamesPlayed);
   totalScore = keys::read(prefs, keys::totalScore);
   bestScore = keys::read(prefs, keys::bestScore);
-  if (totalScore < 1) {
-    averageScore = "- -";
-  } else if (totalGamesPlayed < 1) {
+  if (totalScore >= 1 && totalGamesPlayed < 1)
     kg::logWarning("stored totalScore " + std::to_string(totalScore) + " without a game played; average not shown");
-    averageScore = "- -";
-  } else {
-    averageScore = std::to_string(totalScore / totalGamesPlayed);
-  }
+  averageScore = averageText(totalScore, totalGamesPlayed);
 
   totalTimePlayed = keys::read(prefs, keys::totalTimePlayed);
   totalTimeFormated = formatTime(totalTimePlayed);
@@ -90,7 +87,7 @@ void mainScript::loadSavedData() {
 
   for (int entry = 0; entry < 5; ++entry) {
     const std::size_t e = static_cast<std::size_t>(entry);
-    highscoresNamesArray[e] = prefs.getString(keys::highscoresName(entry), keys::highscoresNameDefault);
+    highscoresNamesArray[e] = kg::utf8::sanitized(prefs.getString(keys::highscoresName(entry), keys::highscoresNameDefault));
     highscoresArray[e] = prefs.getInt(keys::highscoresVal(entry), keys::highscoresValDefault);
   }
 }

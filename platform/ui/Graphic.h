@@ -36,6 +36,10 @@ class Text : public Graphic {
   bool bold = false;
   bool wrap = true;                                    // wrap words at the rectangle's width
   float lineSpacing = 1.0f;                            // times the normal line height
+  /// Nothing is drawn outside the rectangle: a text too wide for it is cut at the edge (its
+  /// start shown, or its end with `showEnd`, as a field being typed into shows the caret's side).
+  bool clip = false;
+  bool showEnd = false;
 
   /// Estimated layout in canvas units: characters 0.55 em wide, lines 1.2 em high, words
   /// wrapped at the rectangle's current width. An empty text is 0 high.

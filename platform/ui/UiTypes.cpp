@@ -122,6 +122,7 @@ void registerUiTypes() {
         .field("bold", &Text::bold)
         .field("wrap", &Text::wrap)
         .field("lineSpacing", &Text::lineSpacing)
+        .field("clip", &Text::clip)
         .configure([](Text& t, const json& e) {
           onlyKnownKeys(t, e, {"color", "alignment"});
           readGraphic(t, e);
@@ -230,6 +231,7 @@ void registerUiTypes() {
     property<InputField, std::string>(b, "text", &InputField::text, &InputField::setTextWithoutNotify);
     b.field("characterLimit", &InputField::characterLimit)
         .field("placeholder", &InputField::placeholder)
+        .field("defaultText", &InputField::defaultText)
         .field("textComponent", &InputField::textComponent)
         .field("placeholderComponent", &InputField::placeholderComponent)
         .op("setText", &InputField::setText)

@@ -108,7 +108,8 @@ void GlRenderer::Impl::renderCamera(Camera& camera) {
                            glm::determinant(Mat4(glm::mat3(model))) < 0.0f, &m == &cube});
           seen = true;
         } else if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) {
-          if (p->isActiveAndEnabled() && p->particleCount() > 0) systems.push_back(p);
+          // An interface element's particles are drawn by the interface pass, in canvas space.
+          if (p->isActiveAndEnabled() && p->particleCount() > 0 && !obj.rectTransform()) systems.push_back(p);
         }
       }
       if (seen) {
