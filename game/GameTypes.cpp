@@ -24,7 +24,7 @@ void registerGameTypes() {
   kg::registerPlatformTypes();
   registerMainScript();
   kg::registerType<fallTrigger>("fallTrigger");
-  kg::registerType<termScript>("termScript");
+  registerTermScript();
   kg::registerType<musicPlayer>("musicPlayer");
   kg::registerType<pinShadowScript>("pinShadowScript").configure(&pinShadowScript::configure);
   registerOrbitCamera();

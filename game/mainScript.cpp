@@ -160,6 +160,11 @@ void registerMainScript() {
       .op("hideChangeAlley", &M::hideChangeAlley)
       .op("setMenuMusicVol", &M::setMenuMusicVol)
       .op("saveTotalTime", &M::saveTotalTime)
+      .op("showGameOverBtnsInvoke", &M::showGameOverBtnsInvoke)
+      .op("ShowInterstitialInvoke", &M::ShowInterstitialInvoke)
+      .op("onClickGameOverStats", &M::onClickGameOverStats)
+      .op("setHighScoresText", &M::setHighScoresText)
+      .op("decideTerm", &M::decideTerm)
       // Shared statics, shown by name on the statistics screen.
       .staticField("version", &M::version)
       .staticField("THIS_GAME_ID", &M::THIS_GAME_ID)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -116,6 +117,17 @@ class mainScript : public kg::Component {
   void wiperSwipe();
   void resetPins();
   void wiperShadowStep();
+  /// A pin's collider left its fall trigger: it counts as down now if it has tipped or left the
+  /// deck, else it is watched until it does or the count is final.
+  void pinLeftFallTrigger(int pinName);
+  bool pinIsDown(int pin) const;
+  void watchPinsLeftStanding();
+  /// Ends the shot cycle where it stands (leaving a match): no pending pin-deck or hand-over
+  /// timer, the ball back on the approach, and a fresh rack lowered once the bar has swept.
+  void setRackAtRest();
+  /// The game's own facts for the event log ("throw", "contact", "pinFall", "term", "matchEnd").
+  void logGameEvent(std::string_view kind, const std::string& text);
+  void logThrow(bool byComputer);
 
   // ---- Shot recording, frame scores, scorecard (scoring/) ----
   void resetBall();
@@ -136,6 +148,8 @@ class mainScript : public kg::Component {
   void scorecardStep();
   void curTurnDisplayStep();
   void decideTerm();
+  /// Records the ball just finished (scoring::recordBall) and refreshes what depends on it.
+  void recordFinishedBall();
 
   // ---- Match setup and control (match/) ----
   void setGameMode(int val);
@@ -146,12 +160,22 @@ class mainScript : public kg::Component {
   void quitToMainMenu();
   void callbackQuit();
   void callbackRestart();
+  /// Cancels everything that follows a ball (shot cycle, hand-over, computer, banner, game over).
+  void stopWhatFollowsABall();
   void gameCompleteEvent();
   void saveTotalTime();
   std::string formatTime(int curTime);
   void setHighScoresText();
   void startAiThrow();
   void callbackResetStats();
+  /// The computer's throw: "THINKING...", aim, throw, with waits of game time.
+  kg::Routine aiStart();
+  void saveHighScore(std::string name, int score);
+  void showGameOverBtnsInvoke();
+  void ShowInterstitialInvoke();
+  void onClickGameOverStats();
+  /// The average score's text: "- -" until a game with points has been played.
+  static std::string averageText(int totalScore, int gamesPlayed);
 
   // ---- Saved data (storage/) ----
   void loadSavedData();
@@ -395,6 +419,9 @@ class mainScript : public kg::Component {
   /// counts as arrived after this long at rest (game seconds), so the shot is always recorded.
   static constexpr float kStrandedBallSeconds = 3.0f;
   float ballRestTime = 0;
+  std::array<bool, 10> pinsLeftStanding{};  // out of their trigger but still upright
+  bool throwLogged = false;                 // the shot under way is in the event log
+  kg::RoutineId aiRoutine = 0;              // the computer's throw, while it runs
 };
 
 /// Registers mainScript's operations and fields by name (buttons, timers, scripts, texts).

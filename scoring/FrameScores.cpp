@@ -11,7 +11,7 @@ void mainScript::calculateFrameScores() {
   setScoreTextsOnScorecard();
 
   const scoring::Completion completion = scoring::checkCompletion(sheet, playerCount, CHEAT_ENABLED);
-  if (!completion.complete) return;
+  if (!completion.complete || bGameComplete) return;  // a match ends once
   bGameComplete = true;
   if (completion.winner) passNPlayWinner = *completion.winner;
   gameCompleteEvent();

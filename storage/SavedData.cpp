@@ -11,6 +11,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Services.h"
+#include "platform/ui/Utf8.h"
 #include "platform/ui/Widgets.h"
 #include "storage/PrefKeys.h"
 
@@ -67,9 +68,10 @@ void mainScript::loadSavedData() {
   startupCounter = numberInRange(prefs, keys::startupCounter, kCounterMax) + 1;
   keys::write(prefs, keys::startupCounter, startupCounter);
 
+  // Names are UTF-8; bytes of a damaged store that are not are left out.
   for (int slot = 0; slot < 4; ++slot)
     playerNames[static_cast<std::size_t>(slot)] =
-        prefs.getString(keys::playerName(slot), keys::playerNameDefault(slot));
+        kg::utf8::sanitized(prefs.getString(keys::playerName(slot), keys::playerNameDefault(slot)));
 
   soundEnabled = keys::read(prefs, keys::soundEnabled);
   musicVol = volumeInRange(prefs, keys::musicVol);
@@ -81,14 +83,9 @@ void mainScript::loadSavedData() {
   totalGamesPlayed = numberInRange(prefs, keys::totalGamesPlayed, kCounterMax);
   totalScore = numberInRange(prefs, keys::totalScore, kCounterMax);
   bestScore = numberInRange(prefs, keys::bestScore, kPerfectGame);
-  if (totalScore < 1) {
-    averageScore = "- -";
-  } else if (totalGamesPlayed < 1) {
+  if (totalScore >= 1 && totalGamesPlayed < 1)
     kg::logWarning("stored totalScore " + std::to_string(totalScore) + " without a game played; average not shown");
-    averageScore = "- -";
-  } else {
-    averageScore = std::to_string(totalScore / totalGamesPlayed);
-  }
+  averageScore = averageText(totalScore, totalGamesPlayed);
 
   totalTimePlayed = numberInRange(prefs, keys::totalTimePlayed, kCounterMax);
   totalTimeFormated = formatTime(totalTimePlayed);
@@ -118,7 +115,7 @@ void mainScript::loadSavedData() {
 
   for (int entry = 0; entry < 5; ++entry) {
     const std::size_t e = static_cast<std::size_t>(entry);
-    highscoresNamesArray[e] = prefs.getString(keys::highscoresName(entry), keys::highscoresNameDefault);
+    highscoresNamesArray[e] = kg::utf8::sanitized(prefs.getString(keys::highscoresName(entry), keys::highscoresNameDefault));
     highscoresArray[e] = indexInRange(prefs.getInt(keys::highscoresVal(entry), keys::highscoresValDefault),
                                       kPerfectGame + 1, keys::highscoresValDefault, keys::highscoresVal(entry));
   }

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/Scene.h"
@@ -190,6 +191,11 @@ void ScriptRunner::start(const ScriptEvent& e, Scene& scene, const CallTarget& c
       if (!obj) throw ScriptError(lineError(e.line, "no element at " + quoted(e.text)));
       RectTransform* rt = obj->rectTransform();
       if (!rt) throw ScriptError(lineError(e.line, quoted(e.text) + " is not an interface element"));
+      if (!obj->activeInHierarchy()) {
+        // Nothing of it is on screen to tap: a script can wait for a button by tapping it again.
+        logInfo(lineError(e.line, quoted(e.text) + " is not shown; tap skipped"));
+        break;
+      }
       const Vec2 centre = rt->screenRect().center();
       input_->pointerDown(centre);
       active_.push_back({&e, 0});

@@ -38,6 +38,10 @@ class Text : public Graphic {
   bool wrap = true;                                    // wrap words at the rectangle's width
   float lineSpacing = 1.0f;                            // times the normal line height
   float charWidthEm = 0.55f;                           // the layout estimate's mean character width
+  /// Nothing is drawn outside the rectangle: a text too wide for it is cut at the edge (its
+  /// start shown, or its end with `showEnd`, as a field being typed into shows the caret's side).
+  bool clip = false;
+  bool showEnd = false;
 
   /// Estimated layout in canvas units: characters `charWidthEm` wide (0.55 em suits mixed case;
   /// capitals in the bold face need about 0.72), lines 1.2 em high, words wrapped at the

@@ -123,6 +123,7 @@ void registerUiTypes() {
         .field("wrap", &Text::wrap)
         .field("lineSpacing", &Text::lineSpacing)
         .field("charWidthEm", &Text::charWidthEm)
+        .field("clip", &Text::clip)
         .configure([](Text& t, const json& e) {
           onlyKnownKeys(t, e, {"color", "alignment"});
           readGraphic(t, e);
@@ -239,6 +240,7 @@ void registerUiTypes() {
     property<InputField, std::string>(b, "text", &InputField::text, &InputField::setTextWithoutNotify);
     b.field("characterLimit", &InputField::characterLimit)
         .field("placeholder", &InputField::placeholder)
+        .field("defaultText", &InputField::defaultText)
         .field("textComponent", &InputField::textComponent)
         .field("placeholderComponent", &InputField::placeholderComponent)
         .op("setText", &InputField::setText)

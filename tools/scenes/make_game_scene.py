@@ -214,9 +214,13 @@ def level():
             box([sx * gutter_mid, GUTTER_BOTTOM - 1.5, lane_mid], [gutter_w, 3.0, lane_len], friction=lane_friction),
             box([sx * (GUTTER_OUTER + 0.25), 0.5, lane_mid], [0.5, 3.0, lane_len], friction=lane_friction),
         ]))
-        children.append(obj("gutterballTrigger", position=[sx * (gutter_mid + 0.1), -0.45, lane_mid - 5],
+        # The whole gutter from a few units past the foul line into the pit, so a ball that drops
+        # into it beside the deck is a gutter ball too.
+        gutter_start, gutter_end = FOUL_LINE_Z + 5, PIT_EDGE_Z + 1.5
+        children.append(obj("gutterballTrigger", position=[sx * (gutter_mid + 0.1), -0.45,
+                                                           (gutter_start + gutter_end) / 2],
                             layer=LAYER_IGNORE_RAYCAST,
-                            components=[box([0, 0, 0], [gutter_w - 0.2, 0.5, lane_len - 10], trigger=True)]))
+                            components=[box([0, 0, 0], [gutter_w - 0.2, 0.5, gutter_end - gutter_start], trigger=True)]))
         children.append(obj(f"kickback{side}", position=[0, 0, 0], components=[
             mesh(f"Meshes/kickback{side}", "kickbackMaterial", texture="Textures/kickback"),
             box([sx * 6.35, 1.75, 93.0], [0.5, 10.5, 26.0], friction=0.3, restitution=0.5),
@@ -479,9 +483,12 @@ def in_game():
         ui("CurTurnDisplay", rect((0, 1), pivot=(1, 1), pos=(560, -300), size=(520, 110)), components=[
             image("Textures/UI/button", PANEL)], children=[label("Name", "", full(), size=52)]),
         ui("TermDisplayParent", rect((0.5, 0.5), pos=(0, 250), size=(1000, 260)), children=[
-            ui("TermDisplay", rect((0.5, 0.5), size=(1000, 250)), components=[
-                image("Textures/Terms/0"), {"type": "termScript"}]),
-            ui("ParticleParent", rect((0.5, 0.5), size=(10, 10)), children=[ui("Particle", rect((0.5, 0.5)))])]),
+            ui("TermDisplay", rect((0.5, 0.5), size=(1024, 256)), components=[
+                image("Textures/Terms/0", raycastTarget=False),
+                {"type": "termScript", "termsTextures": [f"Textures/Terms/{n}" for n in range(5)],
+                 "termsTextureSize": [1024, 256]}]),
+            ui("ParticleParent", rect((0.5, 0.5), size=(10, 10)), children=[
+                ui("Particle", rect((0.5, 0.5)), components=[term_burst()])])]),
         ui("BottomBlinkingText", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 260), size=(900, 90)), active=False,
            components=[text("", 56, GOLD)]),
         ui("PauseBtn", rect((0, 0), pivot=(0, 0), pos=(10, 10), size=(150, 150)), components=[
@@ -491,36 +498,136 @@ def in_game():
 
 
 
+def term_burst():
+    """Sparks that fly out of the term banner once."""
+    return {"type": "ParticleSystem", "duration": 0.3, "loop": False, "playOnAwake": False, "emissionRate": 0,
+            "burstCount": 60, "lifetime": 1.1, "startSpeed": 900, "startSize": 34, "gravity": 900,
+            "coneAngle": 180, "shapeRadius": 120, "startColor": [1.0, 0.86, 0.3, 1], "endColor": [1.0, 0.45, 0.1, 0],
+            "texture": "Textures/UI/star", "maxParticles": 120}
+
+
+def confetti():
+    """Celebration stars falling over the result panel while it is shown."""
+    return {"type": "ParticleSystem", "duration": 2.0, "loop": True, "playOnAwake": True, "emissionRate": 28,
+            "burstCount": 30, "lifetime": 2.6, "startSpeed": 260, "startSize": 40, "gravity": 420,
+            "coneAngle": 70, "shapeRadius": 480, "startColor": [1.0, 0.85, 0.3, 1], "endColor": [1.0, 0.5, 0.9, 0],
+            "texture": "Textures/UI/star", "maxParticles": 200}
+
+
 def game_over():
-    def panel(name, kids, active=True):
-        return ui(name, centre(200, 900, 700), active=active, components=[image("Textures/UI/panel", PANEL)],
+    def panel(name, kids):
+        return ui(name, centre(170, 940, 860), active=False, components=[image("Textures/UI/panel", PANEL)],
                   children=kids)
+
+    def divider(y):
+        return ui("Divider", centre(y, 760, 6), components=[image("", [1, 1, 1, 0.25], raycastTarget=False)])
+
     return screen("GameOver", [
-        ui("ParticleParent", rect((0.5, 1), pivot=(0.5, 1), size=(10, 10))),
+        label("Heading", "GAME OVER", centre(720, 900, 140), size=96, color=GOLD),
+        # Celebration particles, over the panels; switched off for a lost match.
+        ui("ParticleParent", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -60), size=(10, 10)), children=[
+            ui("Confetti", rect((0.5, 0.5)), rotation=[90, 0, 0], components=[confetti()])]),
         ui("Panels", full(), children=[
-            panel("Draw", [label("Title", "DRAW!", centre(200, 800, 140), size=90, color=GOLD)], active=False),
+            panel("Draw", [
+                label("Title", "DRAW!", centre(90, 820, 200), size=150, color=GOLD),
+                label("SubTitle", "NOBODY WINS THIS ONE", centre(-110, 820, 80), size=48),
+                label("Hint", "PLAY AGAIN TO SETTLE IT", centre(-220, 820, 70), size=38, color=[1, 1, 1, 0.7]),
+            ]),
             panel("SinglePlayer", [
-                label("Title", "GAME OVER", centre(230, 800, 120), size=80, color=GOLD),
-                label("ScoreText", "0", centre(40, 800, 200), size=150),
-                ui("NewBestScore", centre(-180, 700, 100), active=False, components=[text("NEW BEST SCORE!", 56, GOLD)]),
-            ], active=False),
+                label("Title", "YOUR SCORE", centre(300, 820, 100), size=60, color=[1, 1, 1, 0.85]),
+                label("ScoreText", "0", centre(100, 820, 260), size=220, color=GOLD),
+                ui("NewBestScore", centre(-200, 660, 150), active=False, components=[
+                    image("Textures/UI/button", [0.95, 0.35, 0.2, 1])], children=[
+                    ui("StarLeft", rect((0, 0.5), pos=(70, 0), size=(110, 110)),
+                       components=[image("Textures/UI/star", GOLD, raycastTarget=False)]),
+                    ui("StarRight", rect((1, 0.5), pos=(-70, 0), size=(110, 110)),
+                       components=[image("Textures/UI/star", GOLD, raycastTarget=False)]),
+                    label("Text", "NEW BEST!", rect((0, 0), (1, 1), size=(-260, 0)), size=64)]),
+            ]),
             panel("VsCPU", [
-                label("NamePlayer1Text", "", centre(220, 380, 90), size=48),
-                label("ScorePlayer1Text", "", rect((0.5, 0.5), pos=(-200, 90), size=(380, 140)), size=96),
-                label("CPUText", "CPU", rect((0.5, 0.5), pos=(200, 220), size=(380, 90)), size=48),
-                label("ScorePlayer2Text", "", rect((0.5, 0.5), pos=(200, 90), size=(380, 140)), size=96),
-                label("WinnerNameText", "", centre(-150, 800, 110), size=64, color=GOLD),
-            ], active=False),
+                label("NamePlayer1Text", "", rect((0.5, 0.5), pos=(-215, 310), size=(400, 90)), size=52),
+                label("CPUText", "CPU", rect((0.5, 0.5), pos=(215, 310), size=(400, 90)), size=52),
+                label("ScorePlayer1Text", "", rect((0.5, 0.5), pos=(-215, 150), size=(400, 200)), size=150, color=GOLD),
+                label("VsText", "VS", rect((0.5, 0.5), pos=(0, 150), size=(120, 100)), size=52,
+                      color=[1, 1, 1, 0.6]),
+                label("ScorePlayer2Text", "", rect((0.5, 0.5), pos=(215, 150), size=(400, 200)), size=150, color=GOLD),
+                divider(10),
+                label("WinnerLabel", "WINNER", centre(-90, 820, 80), size=48, color=[1, 1, 1, 0.8]),
+                label("WinnerNameText", "", centre(-210, 820, 130), size=90, color=GOLD),
+            ]),
             panel("PassNPlay", [
-                label("NameText", "", centre(240, 800, 110), size=64, color=GOLD),
-                label("AllScoresText", "", centre(-40, 800, 400), size=48),
-            ], active=False),
+                label("WinnerLabel", "WINNER", centre(340, 820, 80), size=48, color=[1, 1, 1, 0.8]),
+                label("NameText", "", centre(235, 820, 130), size=90, color=GOLD),
+                divider(150),
+                label("ScoresLabel", "FINAL SCORES", centre(90, 820, 70), size=40, color=[1, 1, 1, 0.7]),
+                ui("AllScoresText", centre(-130, 820, 360), components=[
+                    dict(text("", 56), lineSpacing=1.15)]),
+            ]),
         ]),
-        ui("ButtonsPlace", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 200), size=(900, 360)), children=[
+        ui("ButtonsPlace", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 150), size=(900, 420)), children=[
             ui("Buttons", full(), active=False, children=[
-                button("PlayAgainBtn", "PLAY AGAIN", centre(100, 640, 140), call("onClickPlayAgainBtn")),
-                button("MenuBtn", "MAIN MENU", centre(-70, 640, 130), call("quitToMainMenu"), color=BUTTON_ALT)])]),
-    ], backdrop=[0, 0, 0, 0.35])
+                button("PlayAgainBtn", "PLAY AGAIN", centre(120, 680, 150), call("onClickPlayAgainBtn")),
+                button("StatsBtn", "STATS", rect((0.5, 0.5), pos=(-175, -60), size=(330, 130)),
+                       call("onClickGameOverStats"), color=BUTTON_ALT, size=46),
+                button("MenuBtn", "MENU", rect((0.5, 0.5), pos=(175, -60), size=(330, 130)), call("quitToMainMenu"),
+                       color=BUTTON_ALT, size=46)])]),
+    ], backdrop=[0, 0, 0, 0.55])
+
+
+# The statistics screen: each figure is a shared value of the controller, by its field name.
+STATS_ROWS = [
+    ("GamesPlayed", "GAMES PLAYED", "totalGamesPlayed"),
+    ("Throws", "BALLS THROWN", "totalThrowsVal"),
+    ("Strikes", "STRIKES", "totalStrikesVal"),
+    ("Spares", "SPARES", "totalSparesVal"),
+    ("TotalScore", "TOTAL SCORE", "totalScore"),
+    ("BestScore", "BEST SCORE", "bestScore"),
+    ("AverageScore", "AVERAGE SCORE", "averageScore"),
+    ("TimePlayed", "TIME PLAYED", "totalTimeFormated"),
+]
+
+
+def stat_value_widgets(variable):
+    """The interface widgets that fill a statistics figure from the controller's field
+    `variable` each time the screen comes in; they join with the interface widgets."""
+    return []
+
+
+def stats():
+    rows = []
+    for n, (name, caption, variable) in enumerate(STATS_ROWS):
+        y = 420 - n * 118
+        rows.append(ui(name, centre(y, 900, 100), components=[
+            image("", [1, 1, 1, 0.06 if n % 2 else 0.12], raycastTarget=False)], children=[
+            label("Label", caption, rect((0, 0), (0.62, 1), pivot=(0, 0.5), pos=(40, 0), size=(-40, 0)), size=44,
+                  align="left"),
+            ui("Value", rect((0.62, 0), (1, 1), pivot=(1, 0.5), pos=(-40, 0), size=(-40, 0)),
+               components=[text("", 52, GOLD, "right")] + stat_value_widgets(variable)),
+        ]))
+    return screen("Stats", [
+        label("Title", "STATISTICS", centre(660, 900, 130), size=80, color=GOLD),
+        ui("Rows", full(), children=rows),
+        button("ResetBtn", "RESET STATS", centre(-460, 520, 120), call("askResetStats"), color=BUTTON, size=44),
+        button("BackBtn", "BACK", centre(-620, 400, 120), call("backButtonFunctions"), color=PANEL, size=44),
+    ], backdrop=[0, 0, 0, 0.6])
+
+
+def high_scores():
+    medals = [GOLD, [0.82, 0.84, 0.9, 1], [0.85, 0.55, 0.3, 1], WHITE, WHITE]
+    places = [ui(f"Place{n + 1}", centre(400 - n * 130, 900, 110), components=[
+        image("", [1, 1, 1, 0.12 if n % 2 == 0 else 0.06], raycastTarget=False)], children=[
+        label("Rank", str(n + 1), rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(90, 100)), size=60,
+              color=medals[n])]) for n in range(5)]
+    return screen("HighScores", [
+        label("Title", "HIGH SCORES", centre(660, 900, 130), size=80, color=GOLD),
+        ui("Places", full(), children=places),
+        # One line per place, "name :  score", written by the controller over the rows above.
+        ui("Texts", centre(140, 660, 650), components=[
+            dict(text("", 54, WHITE, "left"), lineSpacing=2.0, wrap=False)]),
+        ui("GameCenterBtn", centre(-420, 400, 110), components=[image("Textures/UI/button", BUTTON_ALT),
+                                                                {"type": "Button", "onClick": [call("goToGameCenter")]}]),
+        button("BackBtn", "BACK", centre(-620, 400, 120), call("backButtonFunctions"), color=PANEL, size=44),
+    ], backdrop=[0, 0, 0, 0.6])
 
 
 
@@ -575,8 +682,8 @@ def enter_name():
     for n in range(4):
         fields.append(ui(f"NamePlayer{n + 1}", centre(300 - n * 145, 760, 120), components=[
             image("Textures/UI/panel", PAPER),
-            {"type": "InputField", "text": f"Player {n + 1}", "characterLimit": 12, "placeholder": f"PLAYER {n + 1}",
-             "textComponent": "Text"}, anim(),
+            {"type": "InputField", "text": f"Player {n + 1}", "defaultText": f"Player {n + 1}", "characterLimit": 12,
+             "placeholder": f"PLAYER {n + 1}", "textComponent": "Text"}, anim(),
         ], children=[label("Text", f"Player {n + 1}", rect((0, 0), (1, 1), size=(-40, 0)), size=52, color=INK)]))
     return screen("EnterName", [title("ENTER NAMES")] + fields + [
         button("StartBtn", "START", centre(-300, 660, 150), call("onClickStartGameBtn"), size=60, widgets=[anim()]),
@@ -795,18 +902,12 @@ def canvas():
         main_menu(), mode_select(), enter_name(),
         about(),
         screen("BallSelect", [label("Title", "CHOOSE YOUR BALL", centre(760, 900, 120), size=64, color=GOLD)]),
-        simple("Stats", "STATISTICS", ""),
+        stats(),
         in_game_widgets(in_game()), pause(), game_over(),
         message_box(),
         help_screen(),
         settings(),
-        screen("HighScores", [
-            label("Title", "HIGH SCORES", centre(620, 900, 130), size=80, color=GOLD),
-            label("Texts", "", centre(60, 900, 800), size=52),
-            ui("GameCenterBtn", centre(-420, 400, 110), components=[image("Textures/UI/button", BUTTON_ALT),
-                                                                    {"type": "Button", "onClick": [call("goToGameCenter")]}]),
-            button("BackBtn", "BACK", centre(-600, 400, 120), call("backButtonFunctions"), color=PANEL, size=44),
-        ], backdrop=[0, 0, 0, 0.55]),
+        high_scores(),
         screen("ChangeAlley", [
             ui("RandomToggle", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 330), size=(700, 110)),
                components=[image("Textures/UI/toggleOff"), {"type": "Toggle", "isOn": True}],

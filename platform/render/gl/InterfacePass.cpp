@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/gl/RendererImpl.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
 
 namespace kg {
@@ -107,11 +109,37 @@ void GlRenderer::Impl::drawElement(GameObject& obj, float canvasScale, const glm
       } else if (const auto* raw = dynamic_cast<const RawImage*>(g)) {
         drawRawImage(*raw, color);
       } else if (const auto* text = dynamic_cast<const Text*>(g)) {
-        drawText(*text, color, canvasScale);
+        const float end = drawText(*text, color, canvasScale);
+        // The caret of a focused input field, after the text it shows.
+        const Transform* parent = obj.transform().parent();
+        const InputField* field = parent ? parent->gameObject().getComponent<InputField>() : nullptr;
+        if (field && field->shownText() == text && field->caretVisible()) drawCaret(*text, end, color, canvasScale);
       }
+    }
+    for (const auto& c : obj.components()) {
+      if (const auto* particles = dynamic_cast<const ParticleSystem*>(c.get()))
+        drawInterfaceParticles(*particles, canvasScale, effectiveAlpha(obj));
     }
   }
   for (Transform* child : obj.transform().children()) drawElement(child->gameObject(), canvasScale, placement);
+}
+
+// Particles of an interface element: their world offsets from the emitter are canvas units,
+// drawn about the element's centre (x right, y up), above what the element itself shows.
+void GlRenderer::Impl::drawInterfaceParticles(const ParticleSystem& ps, float canvasScale, float alpha) {
+  if (!ps.isActiveAndEnabled() || ps.particleCount() == 0 || alpha <= 0.0f) return;
+  const Rect r = ps.gameObject().requireRectTransform().screenRect();
+  const Vec2 centre = r.min() + Vec2(r.width, r.height) * 0.5f;
+  const Vec3 emitter = ps.transform().position();
+  const gl::Texture& tex = ps.texture.empty() ? softDot : resourceTexture(ps.scene().services().resources, ps.texture);
+  for (const Particle& p : ps.particles()) {
+    Vec4 c = ps.colorOf(p);
+    c.a *= alpha;
+    if (c.a <= 0.0f) continue;
+    const Vec2 at = centre + Vec2(p.position.x - emitter.x, p.position.y - emitter.y) * canvasScale;
+    const Vec2 half(p.size * 0.5f * canvasScale);
+    quad(tex, at - half, at + half, {0.0f, 0.0f}, {1.0f, 1.0f}, c);
+  }
 }
 
 void GlRenderer::Impl::drawImage(const Image& image, Vec4 color, float canvasScale) {
@@ -239,15 +267,26 @@ void GlRenderer::Impl::drawRawImage(const RawImage& image, Vec4 color) {
   quad(*tex, box.lo, box.hi, uvLo, uvHi, color);
 }
 
-void GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale) {
-  if (text.text.empty() || text.fontSize <= 0.0f || canvasScale <= 0.0f) return;
+void GlRenderer::Impl::drawCaret(const Text& text, float x, Vec4 color, float canvasScale) {
+  const ScreenBox box = boxOf(text.gameObject().requireRectTransform().screenRect());
+  const float h = text.fontSize * 1.1f * canvasScale;
+  const float w = std::max(2.0f, text.fontSize * 0.08f * canvasScale);
+  const float mid = (box.lo.y + box.hi.y) * 0.5f;
+  x = std::clamp(x, box.lo.x, box.hi.x - w);
+  quad(white, {x, mid - h * 0.5f}, {x + w, mid + h * 0.5f}, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
+}
+
+float GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale) {
   const RectTransform& rt = text.gameObject().requireRectTransform();
-  const Rect local = rt.rect();
   const ScreenBox box = boxOf(rt.screenRect());
+  const int align = static_cast<int>(text.alignment) % 3;
+  const float emptyAt = align == 0 ? box.lo.x : align == 1 ? (box.lo.x + box.hi.x) * 0.5f : box.hi.x;
+  if (text.text.empty() || text.fontSize <= 0.0f || canvasScale <= 0.0f) return emptyAt;
+  const Rect local = rt.rect();
   // The scale of this element on screen beyond the canvas's own (scale animations).
   const float sx = local.width != 0.0f ? (box.hi.x - box.lo.x) / (std::abs(local.width) * canvasScale) : 1.0f;
   const float sy = local.height != 0.0f ? (box.hi.y - box.lo.y) / (std::abs(local.height) * canvasScale) : 1.0f;
-  if (sx <= 0.0f || sy <= 0.0f) return;
+  if (sx <= 0.0f || sy <= 0.0f) return emptyAt;
   const float q = quantizedScale(std::max(sx, sy));
 
   const int pixelSize = static_cast<int>(std::lround(text.fontSize * canvasScale * q));
@@ -259,10 +298,12 @@ void GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale)
   const int row = static_cast<int>(text.alignment) / 3;  // 0 upper, 1 middle, 2 lower
   const gl::TextBlock* block =
       texts.get(text.text, pixelSize, text.bold, wrapWidth, static_cast<gl::TextAlign>(column), text.lineSpacing);
-  if (!block) return;
+  if (!block) return emptyAt;
 
   const float bw = static_cast<float>(block->width), bh = static_cast<float>(block->height);
-  const float x = column == 0 ? 0.0f : column == 1 ? (boxWidth - bw) * 0.5f : boxWidth - bw;
+  float x = column == 0 ? 0.0f : column == 1 ? (boxWidth - bw) * 0.5f : boxWidth - bw;
+  // A clipped text too wide for its box shows its start, or its end.
+  if (text.clip && bw > boxWidth) x = text.showEnd ? boxWidth - bw : 0.0f;
   const float y = row == 0 ? boxHeight - bh : row == 1 ? (boxHeight - bh) * 0.5f : 0.0f;
   // From the raster's scale to the screen; at rest that is 1 and the text lands on whole pixels.
   const float fx = sx / q, fy = sy / q;
@@ -273,7 +314,16 @@ void GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale)
   tex.name = block->texture;
   tex.width = block->width;
   tex.height = block->height;
-  quad(tex, lo, hi, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
+  if (!text.clip) {
+    quad(tex, lo, hi, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
+    return hi.x;
+  }
+  // Cut the quad and its texture coordinates to the box.
+  const Vec2 clo = glm::max(lo, box.lo), chi = glm::min(hi, box.hi);
+  if (chi.x <= clo.x || chi.y <= clo.y) return std::clamp(hi.x, box.lo.x, box.hi.x);
+  const Vec2 span = hi - lo;
+  quad(tex, clo, chi, (clo - lo) / span, (chi - lo) / span, color);
+  return chi.x;
 }
 
 void GlRenderer::Impl::quad(const gl::Texture& texture, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 color) {

@@ -95,7 +95,8 @@ void collectVisible(Impl& r, const PassInput& in, GameObject& obj, Visible& out)
                              glm::determinant(Mat4(glm::mat3(model))) < 0.0f, &m == &r.cube});
         seen = true;
       } else if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) {
-        if (p->isActiveAndEnabled() && p->particleCount() > 0) out.systems.push_back(p);
+        // An interface element's particles are drawn by the interface pass, in canvas space.
+        if (p->isActiveAndEnabled() && p->particleCount() > 0 && !obj.rectTransform()) out.systems.push_back(p);
       }
     }
     if (seen) {
