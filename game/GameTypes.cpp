@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "customise/ballSelectScaleAnim.h"
 #include "game/fallTrigger.h"
 #include "game/mainScript.h"
 #include "platform/scene/PlatformTypes.h"
@@ -22,6 +23,7 @@ void registerGameTypes() {
   kg::registerPlatformTypes();
   registerMainScript();
   kg::registerType<fallTrigger>("fallTrigger");
+  kg::registerType<ballSelectScaleAnim>("ballSelectScaleAnim");
   kg::registerType<termScript>("termScript");
   kg::registerType<musicPlayer>("musicPlayer");
   kg::registerType<pinShadowScript>("pinShadowScript").configure(&pinShadowScript::configure);
