@@ -47,7 +47,9 @@ void keepGraphicsDriversLoaded() {
 #endif
 }
 
-// Samples a pixel at most on a software renderer (llvmpipe): the frame budget's share.
+// Samples a pixel at most on a software renderer (llvmpipe). Measured on the game's throw at
+// 540 x 960 (keglaro_render_bench), 4 samples cost llvmpipe more than the whole frame without
+// them, so a software renderer draws without; a GPU gets `WindowOptions::samples`.
 constexpr int kSoftwareRendererSamples = 0;
 
 }  // namespace

@@ -392,7 +392,7 @@ def world():
             components=[{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 400,
                          "clearColor": [0.05, 0.05, 0.09, 1]}]),
         obj("cameraMainMenuParent", position=[0, 9, -48], rotation=[9.5, 0, 0]),
-        obj("cameraInGameParent", position=[0, 7.0, -68.5], rotation=[12, 0, 0]),
+        obj("cameraInGameParent", position=[0, 6.0, -68.5], rotation=[9, 0, 0]),
         obj("cameraBallSelectParent", position=[0, 10.5, -81.0], rotation=[16, 180, 0]),
         obj("cameraAlleySelectParent", position=[0, 7.5, 62], rotation=[3, 0, 0]),
         level(),
