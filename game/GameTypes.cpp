@@ -1,5 +1,6 @@
 #include "game/GameTypes.h"
 
+#include "customise/ballSelectScaleAnim.h"
 #include "game/fallTrigger.h"
 #include "game/mainScript.h"
 #include "platform/app/PlatformTypes.h"
@@ -25,6 +26,7 @@ void registerGameTypes() {
   registerMainScript();
   kg::registerType<fallTrigger>("fallTrigger");
   registerTermScript();
+  kg::registerType<ballSelectScaleAnim>("ballSelectScaleAnim");
   kg::registerType<musicPlayer>("musicPlayer");
   kg::registerType<pinShadowScript>("pinShadowScript").configure(&pinShadowScript::configure);
   registerOrbitCamera();

@@ -230,6 +230,20 @@ class mainScript : public kg::Component {
   void changeAlleyUpdate();
   void showChangeAlley();
   void hideChangeAlley();
+  void onClickBallSelect();
+  void onClickBallSelectOk();
+  void onRandomBallToggle(bool val);
+  void switchBallSelectSet(int val);
+  void onClickBallSelectArrow(int val);
+  void setBallSelectArrowPos();
+  void onClickChangeAlley();
+  void onClickChangeAlleyOk();
+  void onClickGroundSelectArrow(int val);
+  void onClickMaskSelectArrow(int val);
+  void onRandomAlleyToggle(bool val);
+  void onClickRandomAlleyToggle();
+  void setRandomAlley();
+  void showHideMaskParticle();
 
   // ---- Music and sound (presentation/) ----
   void setMenuMusicVol(float factor);

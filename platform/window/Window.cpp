@@ -49,6 +49,11 @@ void keepGraphicsDriversLoaded() {
 #endif
 }
 
+// Samples a pixel at most on a software renderer (llvmpipe). Measured on the game's throw at
+// 540 x 960 (keglaro_render_bench), 4 samples cost llvmpipe more than the whole frame without
+// them, so a software renderer draws without; a GPU gets `WindowOptions::samples`.
+constexpr int kSoftwareRendererSamples = 0;
+
 }  // namespace
 
 struct Window::Impl {
@@ -255,9 +260,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   keepGraphicsDriversLoaded();
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-  // Software renderers pay for every sample on the processor: smooth edges would cost them
-  // most of the frame.
-  m.samples = gl::softwareRenderer() ? 0 : std::clamp(options.samples, 0, static_cast<int>(maxSamples));
+  // Smooth edges wherever the context offers multisampling. Software renderers pay for every
+  // sample on the processor, so they get fewer.
+  const int wanted = gl::softwareRenderer() ? std::min(options.samples, kSoftwareRendererSamples) : options.samples;
+  m.samples = std::clamp(wanted, 0, static_cast<int>(maxSamples));
   if (m.samples == 1) m.samples = 0;
   logInfo(std::string("OpenGL: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
           reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " + std::to_string(m.samples) +

@@ -198,6 +198,26 @@ TEST(ReflectionPass, TheMainCameraRendersOneReflectionThatDoesNotRecurse) {
   EXPECT_TRUE(s.device.destroyed.empty());
 }
 
+TEST(ReflectionPass, EveryFloorTakesTheReflectionWhicheverPictureIsOn) {
+  MirrorScene s;
+  s.game.run(0.1f);  // the controller's start-up finds the floor and the alley screen
+  keglaro::mainScript& ms = s.game.ms();
+  for (int ground = 0; ground < 4; ++ground) {
+    SCOPED_TRACE(ground);
+    ms.onClickGroundSelectArrow(1);
+    s.main.render();
+    ASSERT_NE(s.mirror.reflectionTexture(), 0);
+    // The lane, its pin deck and the neighbouring lanes: one floor material, with the mirror in it.
+    for (const char* path : {"levelParent/laneWood2", "levelParent/pinDeck", "centre/laneL1/lane", "centre/laneR2/lane"}) {
+      SCOPED_TRACE(path);
+      const kg::Material& m = *s.scene.find(path).requireComponent<kg::MeshRenderer>().sharedMaterial();
+      EXPECT_EQ(&m, &s.floor);
+      EXPECT_EQ(m.texture(kg::Material::kReflectionTexture).id, s.mirror.reflectionTexture());
+      EXPECT_EQ(m.mainTexture().path, "Textures/floor" + std::to_string(ms.selectedGround));
+    }
+  }
+}
+
 TEST(ReflectionPass, ANewSizeRemakesTheTextureAndDisablingFreesIt) {
   MirrorScene s;
   s.mirror.m_TextureSize = 256;

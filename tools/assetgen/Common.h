@@ -74,6 +74,7 @@ void addMeshJobs(std::vector<Job>& jobs);
 void addBallTextureJobs(std::vector<Job>& jobs);
 void addAlleyTextureJobs(std::vector<Job>& jobs);
 void addBackdropJobs(std::vector<Job>& jobs);
+void addCentreJobs(std::vector<Job>& jobs);
 void addInterfaceTextureJobs(std::vector<Job>& jobs);
 void addSoundJobs(std::vector<Job>& jobs);
 void addMusicJobs(std::vector<Job>& jobs);

@@ -31,6 +31,7 @@ PIN_SPOTS = [(0, 0), (-0.5, 1), (0.5, 1), (-1, 2), (0, 2), (1, 2), (-1.5, 3), (-
 
 LAYER_GROUND = 8
 LAYER_IGNORE_RAYCAST = 2
+LAYER_NEVER_REFLECTED = 4  # DiffuseReflection::kNeverReflectedLayer
 
 WHITE = [1, 1, 1, 1]
 INK = [0.08, 0.09, 0.16, 1]
@@ -151,12 +152,13 @@ def wiper():
             {"type": "Rigidbody", "isKinematic": True, "mass": 50},
             box([0, 0.8, 0], [12.0, 1.6, 0.3], friction=0.2),  # clear of the kickbacks
         ], children=[
-            obj("wiperBarMesh", position=[0, 0.8, 0], scale=[12.0 / 13.5, 1, 1],
-                components=[mesh("Meshes/wiperBar", "wiperMaterial", color=[0.75, 0.76, 0.8, 1])]),
+            obj("wiperBarMesh", position=[0, 0.8, 0],
+                components=[mesh("Meshes/wiperBar", "wiperMaterial", texture="Textures/sweepBar")]),
         ]),
     ])
+    # The bar's carriage: two arms up the sides of the deck, into the machine behind the masking.
     arm = obj("wiperMesh2", position=[0, 0, 0], children=[bar],
-              components=[mesh("Meshes/wiperArm", "wiperMaterial")])
+              components=[mesh("Meshes/wiperArm", "wiperArmMaterial", texture="Textures/pinSetter")])
     clips = {
         "parameters": {"fallParameter": False, "swipeParameter": False},
         "default": "Up",
@@ -205,7 +207,7 @@ def level():
                   [7.0 - LANE_HALF_WIDTH, 1.0, FOUL_LINE_Z - APPROACH_BACK_Z], friction=0.3) for sx in (-1, 1)],
         ]),
         obj("pinDeck", position=[0, 0, 0], layer=LAYER_GROUND, components=[
-            mesh("Meshes/pinDeck", "pinDeckMaterial", texture="Textures/floor0"),
+            mesh("Meshes/pinDeck", "groundMaterial", texture="Textures/floor0", shader="mirrorFloor"),
         ]),
     ]
     for side, sx in (("Left", -1), ("Right", 1)):
@@ -241,7 +243,7 @@ def level():
         ]),
         obj("endTrigger", position=[0, -1.0, 100.5], layer=LAYER_IGNORE_RAYCAST,
             components=[box([0, 0, 0], [15, 5.0, 10.0], trigger=True)]),
-        obj("maskMesh", position=[0, 9.5, 97.0], components=[
+        obj("maskMesh", position=[0, 0, 0], components=[
             mesh("Meshes/backdrop", "maskMaterial", texture="Textures/mask0", shader="unlit")]),
         obj("pinSetter", position=[0, 9.0, 91.2], components=[
             mesh("Meshes/pinSetter", "pinSetterMaterial", texture="Textures/pinSetter")]),
@@ -262,14 +264,145 @@ def mirror_objects(objects):
     return objects
 
 
+
+# ---------------------------------------------------------------------------------------------
+# The bowling centre around the lane: four more lanes with their own racks, the capping between
+# them, the masking unit over the pin decks, walls, a ceiling with rows of lights, the ball
+# returns, the settees and the score monitors. All of it is scenery: no colliders, and the
+# meshes and materials are the lane's own, drawn again.
+LANE_PITCH = 14.0
+NEIGHBOURS = [-2, -1, 1, 2]
+HALL_HALF_WIDTH = 36.0
+HALL_BACK_Z = -112.0
+CEILING_Y = 24.0
+MASK_FRONT_Z = 83.0
+MASK_BOTTOM_Y = 7.0
+PIN_SETTER_Z = 91.2
+
+
+def neighbour_lane(k):
+    x = k * LANE_PITCH
+    name = f"lane{'L' if k < 0 else 'R'}{abs(k)}"
+    # The lane mesh runs under the deck too, in the same material: no separate deck here.
+    return obj(name, position=[x, 0, 0], children=[
+        obj("lane", components=[mesh("Meshes/lane", "groundMaterial", texture="Textures/floor0", shader="mirrorFloor")]),
+        obj("approach", components=[mesh("Meshes/approach", "approachMaterial", texture="Textures/approachWood")]),
+        obj("gutters", components=[mesh("Meshes/gutters", "gutterMaterial", texture="Textures/gutter")]),
+        obj("kickbacks", components=[mesh("Meshes/kickbacks", "kickbackMaterial", texture="Textures/kickback")]),
+        obj("pit", components=[mesh("Meshes/pit", "pitMaterial", texture="Textures/pitDark")]),
+        obj("maskMesh", components=[mesh("Meshes/backdrop", "maskMaterial", texture="Textures/mask0", shader="unlit")]),
+        obj("pins", components=[mesh("Meshes/pinRack", "pinMaterial", texture="Textures/pin")]),
+    ])
+
+
+def bowling_centre():
+    lanes = [neighbour_lane(k) for k in NEIGHBOURS]
+    room = [
+        # The capping between neighbouring gutters, and the carpet behind the approaches.
+        obj("capping", components=[mesh("Meshes/capping", "cappingMaterial", texture="Textures/capping", shader="unlit")]),
+        obj("concourse", components=[mesh("Meshes/concourse", "carpetMaterial", texture="Textures/carpet", shader="unlit")]),
+        obj("maskingUnit", components=[mesh("Meshes/maskingUnit", "maskingMaterial", texture="Textures/masking", shader="unlit")]),
+        obj("maskingLights", components=[mesh("Meshes/maskingLights", "lightMaterial", color=[1.0, 0.97, 0.9, 1],
+                                              shader="unlit")]),
+        obj("walls", components=[mesh("Meshes/hallWalls", "wallMaterial", texture="Textures/hallWall", shader="unlit")]),
+        obj("ceiling", components=[mesh("Meshes/ceiling", "ceilingMaterial", texture="Textures/ceiling", shader="unlit")]),
+        obj("ceilingLights", components=[mesh("Meshes/ceilingLights", "lightMaterial", color=[1.0, 0.97, 0.9, 1],
+                                              shader="unlit")]),
+        obj("ballReturns", components=[mesh("Meshes/ballReturns", "ballReturnMaterial", texture="Textures/ballReturn")]),
+        obj("settees", components=[mesh("Meshes/settees", "setteeMaterial", texture="Textures/settee")]),
+        obj("scoreMonitors", components=[mesh("Meshes/scoreMonitors", "monitorFrameMaterial", color=[0.08, 0.08, 0.1, 1])]),
+        obj("scoreMonitorScreens", components=[mesh("Meshes/scoreMonitorScreens", "monitorMaterial",
+                                                    texture="Textures/scoreMonitor", shader="unlit")]),
+        obj("ballRack", components=[mesh("Meshes/ballRack", "ballReturnMaterial", texture="Textures/ballReturn")]),
+    ]
+    # A few house balls waiting on the returns.
+    waiting = []
+    for n, (x, z, picture) in enumerate([(6.3, -70.5, 3), (7.7, -70.5, 12), (7.0, -72.2, 5), (-21.0, -71.3, 9),
+                                         (-20.3, -72.9, 14), (34.3, -70.0, 1)]):
+        waiting.append(obj(f"houseBall{n}", position=[x, 2.55, z], rotation=[20 * n, 37 * n, 0], components=[
+            mesh("Meshes/ball", f"houseBallMaterial{n}", texture=f"Textures/{picture}")]))
+    # Only the masking unit and the lights show in the lane's mirror: the rest of the hall is
+    # left out of the reflection (it would cost a second drawing of the whole room).
+    scenery = lanes + [o for o in room if o["name"] not in ("maskingUnit", "maskingLights", "ceilingLights")] + [
+        obj("houseBalls", children=waiting)]
+    for o in scenery:
+        never_reflected(o)
+    return obj("centre", children=lanes + room + [obj("houseBalls", children=waiting)])
+
+
+def never_reflected(o):
+    """Puts an object and everything under it on the layer the lane's mirror never draws."""
+    o["layer"] = LAYER_NEVER_REFLECTED
+    for child in o.get("children", []):
+        never_reflected(child)
+
+
+def ball_carousel():
+    """The ball rack along the back wall, sixteen balls in two sets of eight. The row runs along
+    the parent's local -z (world -x): ball 8s + j of the set on show rests at local z = -2j."""
+    balls = []
+    for k in range(16):
+        balls.append(obj(str(k), position=[0, BALL_RADIUS, -2 * (k % 8)], tag="ballSelectTag", active=k < 8,
+                         components=[{"type": "SphereCollider", "radius": BALL_RADIUS}, {"type": "ballSelectScaleAnim"}],
+                         children=[obj("parent", children=[obj("mesh", components=[
+                             mesh("Meshes/ball", "carouselBallMaterial", texture=f"Textures/{k}")])])]))
+    marker = obj("arrowBallSelection", position=[0, 1.5, 0], children=[
+        obj("mesh", rotation=[0, 0, 270], scale=[0.55, 0.45, 0.35], components=[
+            mesh("Meshes/arrow3d", "markerMaterial", color=[1.0, 0.78, 0.2, 1])])])
+    group_arrow = obj("groupSelectArrow", position=[-2.6, -1.7, -7], components=[
+        {"type": "BoxCollider", "center": [0, 0, 0], "size": [0.8, 1.9, 3.2]}], children=[
+        obj("mesh", rotation=[0, 90, 0], scale=[1.5, 1.2, 0.6], components=[
+            mesh("Meshes/arrow3d", "setArrowMaterial", color=[0.2, 0.55, 0.95, 1])])])
+    return obj("ballSelectionParent", position=[7, 2.6, -105.5], rotation=[0, 90, 0], children=balls + [
+        marker, group_arrow,
+        obj("arrowHideParent", position=[0, -4.0, -7]),
+        obj("ballsLocked", active=False)])
+
+
+def alley_arrows():
+    def arrow(name, position, point_right, size):
+        return obj(name, position=position, components=[
+            {"type": "BoxCollider", "center": [0, 0, 0], "size": [2.2 * size, 1.8 * size, 0.8]}], children=[
+            obj("mesh", rotation=[0, 0 if point_right else 180, 0], scale=[size, size, 1],
+                components=[mesh("Meshes/arrow3d", "alleyArrowMaterial", color=[1.0, 0.78, 0.2, 1])])])
+    return obj("changeAlleyParent", active=False, children=[
+        # Over the lane, clear of the screen's toggle and OK button below.
+        arrow("groundLeftArrow", [-3.1, 3.4, 76.0], False, 0.8),
+        arrow("groundRightArrow", [3.1, 3.4, 76.0], True, 0.8),
+        arrow("maskLeftArrow", [-5.2, 11.25, MASK_FRONT_Z - 1.0], False, 1.0),
+        arrow("maskRightArrow", [5.2, 11.25, MASK_FRONT_Z - 1.0], True, 1.0),
+    ])
+
+
+def mask_particles():
+    """One particle effect per backdrop, in front of the backdrop's picture."""
+    looks = [  # sparks over the neon city, stars in deep space, glitter on the sign, fireflies on the beach
+        dict(emissionRate=18, lifetime=1.6, startSpeed=2.5, startSize=0.35, gravity=3.0, coneAngle=40,
+             startColor=[1.0, 0.6, 1.0, 1], endColor=[0.4, 0.5, 1.0, 0]),
+        dict(emissionRate=10, lifetime=3.0, startSpeed=0.2, startSize=0.3, gravity=0.0, coneAngle=180,
+             startColor=[0.9, 0.95, 1.0, 1], endColor=[0.6, 0.7, 1.0, 0]),
+        dict(emissionRate=16, lifetime=2.0, startSpeed=0.6, startSize=0.28, gravity=0.8, coneAngle=180,
+             startColor=[1.0, 0.85, 0.4, 1], endColor=[1.0, 0.5, 0.2, 0]),
+        dict(emissionRate=8, lifetime=3.5, startSpeed=0.5, startSize=0.3, gravity=-0.2, coneAngle=180,
+             startColor=[0.8, 1.0, 0.4, 1], endColor=[1.0, 0.8, 0.3, 0]),
+    ]
+    systems = []
+    for i, look in enumerate(looks):
+        ps = {"type": "ParticleSystem", "texture": f"Textures/maskParticle{i}", "shapeRadius": 4.5, "maxParticles": 120}
+        ps.update(look)
+        systems.append(obj(str(i), position=[0, 11.3, MASK_FRONT_Z - 0.6], rotation=[-90, 0, 0], active=i == 0,
+                           layer=LAYER_IGNORE_RAYCAST, components=[ps]))
+    return obj("MaskParticles", children=systems)
+
+
 def world():
     return mirror_objects([
         obj("camera", position=[0, 9, -48], rotation=[9.5, 0, 0], tag="MainCamera",
             components=[{"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 400,
                          "clearColor": [0.05, 0.05, 0.09, 1]}]),
         obj("cameraMainMenuParent", position=[0, 9, -48], rotation=[9.5, 0, 0]),
-        obj("cameraInGameParent", position=[0, 7.0, -68.5], rotation=[12, 0, 0]),
-        obj("cameraBallSelectParent", position=[-40, 3.2, -66], rotation=[8, 0, 0]),
+        obj("cameraInGameParent", position=[0, 6.0, -68.5], rotation=[9, 0, 0]),
+        obj("cameraBallSelectParent", position=[0, 10.5, -81.0], rotation=[16, 180, 0]),
         obj("cameraAlleySelectParent", position=[0, 7.5, 62], rotation=[3, 0, 0]),
         level(),
         obj("pins", children=pins()),
@@ -295,8 +428,10 @@ def world():
                  shader="shadow")]),
         obj("touchTrail", position=[0, -50, 0], layer=LAYER_IGNORE_RAYCAST, components=[
             mesh("Meshes/shadowQuad", "trailMaterial", texture="Textures/touchTrail", shader="transparent")]),
-        obj("ballSelectionParent", position=[-40, 0, -56], children=[obj("ballsLocked", active=False)]),
-        obj("changeAlleyParent", position=[0, 0, 80], active=False),
+        ball_carousel(),
+        alley_arrows(),
+        mask_particles(),
+        bowling_centre(),
         obj("music", components=[{"type": "AudioSource", "loop": False}, {"type": "musicPlayer"}]),
         obj("ballRollingSoundObj", components=[{"type": "AudioSource", "clip": "Sounds/ballRolling", "loop": True}]),
         obj("uiSounds", components=[{"type": "AudioSource"}]),
@@ -649,7 +784,7 @@ def main_menu():
            components=[image("Textures/UI/logo", preserveAspect=True), anim(scale=False, title=True)]),
         button("PlayBtn", "PLAY", centre(130, 660, 160), call("switchScreen", "ModeSelect"), call("gameNameOut"),
                size=64, widgets=[anim()]),
-        button("ChangeAlleyBtn", "ALLEY", centre(-45, 660, 130), call("switchScreen", "ChangeAlley"),
+        button("ChangeAlleyBtn", "ALLEY", centre(-45, 660, 130), call("onClickChangeAlley"),
                color=BUTTON_ALT, size=50, widgets=[anim()]),
         small("StatsBtn", "STATS", -170, -205, "switchScreen", "Stats"),
         small("HighScoresBtn", "BEST", 170, -205, "switchScreen", "HighScores"),
@@ -896,24 +1031,58 @@ def rate_game_msg():
                        answer("hideMessage"), color=BUTTON_LIGHT, text_color=INK, size=48),
             ])])])
 
+def selection_toggle(caption, on_change):
+    """A toggle with its state at a glance: the switch picture, and its on picture shown while on."""
+    switch = rect((0, 0.5), pivot=(0, 0.5), pos=(0, 0), size=(200, 100))
+    return ui("RandomToggle", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 330), size=(700, 110)), components=[
+        image("Textures/UI/panel", [0, 0, 0, 0.35]),
+        {"type": "Toggle", "isOn": True, "graphic": "Checkmark", "onValueChanged": on_change}], children=[
+        ui("Switch", switch, components=[image("Textures/UI/toggleOff", raycastTarget=False)]),
+        ui("Checkmark", switch, components=[image("Textures/UI/toggleOn", raycastTarget=False)]),
+        label("Label", caption, rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(230, 0), size=(-240, 0)), size=44,
+              align="left")])
+
+
+def ball_select_screen():
+    return screen("BallSelect", [
+        ui("TitlePanel", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -60), size=(900, 230)),
+           components=[image("Textures/UI/panel", PANEL)]),
+        label("Title", "SELECT BALL\n[ Player 1 ]", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -75), size=(880, 200)),
+              size=60, color=GOLD),
+        label("Hint", "TOUCH A BALL TO CHOOSE IT",
+              rect((0.5, 0), pivot=(0.5, 0), pos=(0, 460), size=(1000, 70)), size=34),
+        selection_toggle("RANDOM BALL", [call("onRandomBallToggle")]),
+        button("OkBtn", "OK", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 150), size=(520, 140)),
+               call("onClickBallSelectOk")),
+    ])
+
+
+def change_alley_screen():
+    return screen("ChangeAlley", [
+        ui("TitlePanel", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -60), size=(900, 150)),
+           components=[image("Textures/UI/panel", PANEL)]),
+        label("Title", "CHOOSE YOUR ALLEY", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -70), size=(880, 130)), size=64,
+              color=GOLD),
+        label("Hint", "TAP THE ARROWS TO CHANGE THE ALLEY",
+              rect((0.5, 0), pivot=(0.5, 0), pos=(0, 460), size=(1000, 70)), size=34),
+        selection_toggle("RANDOM ALLEY", [call("onRandomAlleyToggle"), call("onClickRandomAlleyToggle")]),
+        button("OkBtn", "OK", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 150), size=(520, 140)),
+               call("onClickChangeAlleyOk")),
+    ])
+
 
 def canvas():
     screens = [
         main_menu(), mode_select(), enter_name(),
         about(),
-        screen("BallSelect", [label("Title", "CHOOSE YOUR BALL", centre(760, 900, 120), size=64, color=GOLD)]),
+        ball_select_screen(),
         stats(),
         in_game_widgets(in_game()), pause(), game_over(),
         message_box(),
         help_screen(),
         settings(),
         high_scores(),
-        screen("ChangeAlley", [
-            ui("RandomToggle", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 330), size=(700, 110)),
-               components=[image("Textures/UI/toggleOff"), {"type": "Toggle", "isOn": True}],
-               children=[label("Label", "RANDOM ALLEY", rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(130, 0), size=(-130, 0)),
-                               size=44, align="left")]),
-        ]),
+        change_alley_screen(),
     ]
     return {"name": "Canvas", "rect": rect((0, 0), pivot=(0, 0), size=(1080, 1920)),
             "components": [{"type": "Canvas", "referenceWidth": 1080, "referenceHeight": 1920, "matchWidthOrHeight": 0.5}],
