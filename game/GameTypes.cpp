@@ -10,7 +10,10 @@
 #include "presentation/musicPlayer.h"
 #include "presentation/pinShadowScript.h"
 #include "scoring/termScript.h"
+#include "services/ButtonListnerScript.h"
 #include "services/adMobScript.h"
+#include "services/newGamePromo.h"
+#include "startup/logo.h"
 #include "ui/rateGameMsgScript.h"
 
 namespace keglaro {
@@ -28,7 +31,10 @@ void registerGameTypes() {
   registerOrbitCamera();
   kg::registerType<camRotateTry>("camRotateTry");
   kg::registerType<DiffuseReflection>("DiffuseReflection").field("m_DisablePixelLights", &DiffuseReflection::m_DisablePixelLights).field("m_TextureSize", &DiffuseReflection::m_TextureSize).field("m_ClipPlaneOffset", &DiffuseReflection::m_ClipPlaneOffset).field("m_ReflectLayers", &DiffuseReflection::m_ReflectLayers);
-  kg::registerType<adMobScript>("adMobScript").op("RequestBanner", &adMobScript::RequestBanner);
+  registerAdMobScript();
+  registerNewGamePromo();
+  registerButtonListnerScript();
+  registerLogo();
   kg::registerType<rateGameMsgScript>("rateGameMsgScript").op("disableMessage", &rateGameMsgScript::disableMessage);
 }
 

@@ -145,6 +145,7 @@ void registerMainScript() {
       .op("hideChangeAlley", &M::hideChangeAlley)
       .op("setMenuMusicVol", &M::setMenuMusicVol)
       .op("saveTotalTime", &M::saveTotalTime)
+      .op("AAAAASetAnalyticsValue", &M::AAAAASetAnalyticsValue)
       // Shared statics, shown by name on the statistics screen.
       .staticField("version", &M::version)
       .staticField("THIS_GAME_ID", &M::THIS_GAME_ID)
