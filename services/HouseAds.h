@@ -123,7 +123,7 @@ class AdHandle {
  public:
   virtual ~AdHandle();
   AdEventHandler OnAdLoaded, OnAdFailedToLoad, OnAdOpening, OnAdClosed, OnAdLeavingApplication;
-  bool destroyed() const { return !alive_; }
+  bool destroyed() const { return !*alive_; }
   virtual void Destroy();
 
  protected:

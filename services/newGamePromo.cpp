@@ -43,6 +43,14 @@ std::string newGamePromo::baseAddress() {
   return KEGLARO_PROMO_BASE_URL;
 }
 
+namespace {
+// The wait for a request, made outside the routine: a lambda with captures written inside a
+// co_await expression is destroyed twice by this compiler (GCC 12).
+kg::WaitUntil untilDone(std::shared_ptr<kg::WebRequest> request) {
+  return kg::WaitUntil{[request] { return request->isDone(); }};
+}
+}  // namespace
+
 bool newGamePromo::mayShowOn(const std::string& screen, bool gamePaused) {
   static const char* const kMenus[] = {"MainMenu", "ModeSelect", "EnterName", "About",
                                        "Stats",    "HighScores", "Settings",  "ChangeAlley"};
@@ -95,7 +103,7 @@ kg::Routine newGamePromo::loadNewGamePromoWwwImage() {
   kg::WebLimits replyLimits = limits;
   replyLimits.maxBytes = kMaxReplyBytes;
   wwwMoreGamesData = kg::WebRequest::get(address, kg::WebRequest::Kind::Text, replyLimits);
-  co_await kg::WaitUntil{[request = wwwMoreGamesData] { return request->isDone(); }};
+  co_await untilDone(wwwMoreGamesData);
   if (wwwMoreGamesData->failed()) {
     failed("the request to " + wwwMoreGamesData->url() + " failed: " + wwwMoreGamesData->error());
     co_return;
@@ -115,7 +123,7 @@ kg::Routine newGamePromo::loadNewGamePromoWwwImage() {
   kg::WebLimits pictureLimits = limits;
   pictureLimits.maxBytes = kMaxPictureBytes;
   wwwMoreGamesImg = kg::WebRequest::get(pictureAddress, kg::WebRequest::Kind::Picture, pictureLimits);
-  co_await kg::WaitUntil{[request = wwwMoreGamesImg] { return request->isDone(); }};
+  co_await untilDone(wwwMoreGamesImg);
   if (wwwMoreGamesImg->failed()) {
     failed("the picture " + wwwMoreGamesImg->url() + " failed: " + wwwMoreGamesImg->error());
     co_return;

@@ -77,6 +77,8 @@ bool fromSurface(SDL_Surface* loaded, DecodedImage& out, std::string& error) {
 
 }  // namespace
 
+void endDecoderThread() { SDL_TLSCleanup(); }
+
 bool imageHeaderSize(const unsigned char* bytes, std::size_t size, int& width, int& height) {
   if (!bytes) return false;
   return pngSize(bytes, size, width, height) || jpegSize(bytes, size, width, height);

@@ -29,6 +29,10 @@ bool decodeImage(const unsigned char* bytes, std::size_t size, DecodedImage& out
 /// The same for a file (any format SDL2_image reads); `error` names the file.
 bool decodeImageFile(const std::string& file, DecodedImage& out, std::string& error);
 
+/// Frees what the decoding library keeps for the calling thread (its error text); a thread of
+/// our own that decoded calls it before it ends.
+void endDecoderThread();
+
 /// Width and height from a PNG or JPEG header; false when the bytes are neither.
 bool imageHeaderSize(const unsigned char* bytes, std::size_t size, int& width, int& height);
 

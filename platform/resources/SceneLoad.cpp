@@ -40,7 +40,10 @@ struct Wanted {
 
 SceneLoadOperation::SceneLoadOperation(const Resources& resources, std::string sceneName)
     : resources_(&resources), sceneName_(std::move(sceneName)) {
-  worker_ = std::thread([this] { work(); });
+  worker_ = std::thread([this] {
+    work();
+    endDecoderThread();
+  });
 }
 
 SceneLoadOperation::~SceneLoadOperation() {
@@ -150,9 +153,10 @@ float SceneLoadOperation::progress() const {
   if (activated_) return 1.0f;
   std::lock_guard lock(mutex_);
   if (!parsed_) return 0.0f;
-  const double units = 1.0 + 2.0 * static_cast<double>(total_);
-  // Decoded = handed over + waiting in the queue.
-  const double done = 1.0 + static_cast<double>(handedOver_ + ready_.size()) + static_cast<double>(handedOver_);
+  // Counted as the main thread takes them, so a headless load reports the same at every frame
+  // on every machine; in the window they are taken as soon as the worker has them.
+  const double units = 1.0 + static_cast<double>(total_);
+  const double done = 1.0 + static_cast<double>(handedOver_);
   return static_cast<float>(0.9 * std::min(1.0, done / units));
 }
 

@@ -63,7 +63,7 @@ class SceneLoadOperation {
 
   const std::string& sceneName() const { return sceneName_; }
 
-  /// Progress from 0: it rises as the file is parsed and each resource is decoded and handed
+  /// Progress from 0: it rises as the file is parsed and as each decoded resource is handed
   /// over, and stops at 0.9 while the scene waits for activation; 1 once it has replaced the
   /// current scene.
   float progress() const;

@@ -82,7 +82,10 @@ std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, Kind kind, W
     return r;
   }
   globalInit();
-  r->worker_ = std::thread([raw = r.get(), kind, limits] { raw->run(kind, limits); });
+  r->worker_ = std::thread([raw = r.get(), kind, limits] {
+    raw->run(kind, limits);
+    endDecoderThread();
+  });
   return r;
 }
 

@@ -24,6 +24,7 @@ struct GameOptions {
   int height = 1920;
   std::uint64_t seed = 1;
   std::string dataDir;  // empty: a fresh folder for this test
+  std::string scene = "1";  // "0": start on the start-up scene, as the game does
 };
 
 class Game {
@@ -49,7 +50,7 @@ class Game {
     app_ = std::make_unique<kg::Application>(
         options, kg::AppPaths{KEGLARO_BINARY_DIR "/assets", KEGLARO_SOURCE_DIR "/scenes"});
     keglaro::connectGame(*app_);
-    app_->loadScene("1");
+    app_->loadScene(o.scene);
   }
   ~Game() {
     app_.reset();

@@ -70,10 +70,10 @@ void makeBanner(Output& out, int index) {
   const Ad& ad = kBanners[index];
   Image img = gradient(1024, 96, ad.top, ad.bottom);
   drawPin(img, {60, 88}, 80, -0.2f);
-  drawText(img, ad.headline, {380, 40}, 38, 520, adText(0.12f));
+  drawText(img, ad.headline, {380, 36}, 34, 520, adText(0.12f));
   TextStyle small = adText(0.0f);
   small.outlinePx = 3;
-  drawText(img, ad.line, {380, 76}, 20, 520, small);
+  drawText(img, ad.line, {380, 79}, 16, 520, small);
   // A "play" button on the right.
   Image button(1024, 96, Rgba(1, 1, 1, 0));
   button.fill({800, 14}, {1000, 82}, [](vec2 p) { return sdRoundBox(p, {900, 48}, {96, 32}, 28); }, hex(0xffd030));

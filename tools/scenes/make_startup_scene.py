@@ -30,7 +30,7 @@ def canvas():
     ])
     parent = ui("Parent", full(), children=[
         ui("Backdrop", full(), components=[image("", BACKDROP, raycastTarget=False)]),
-        ui("Logo", rect((0.5, 0.5), pos=(0, 180), size=(940, 470)), scale=[0.75, 0.75, 1],
+        ui("Logo", rect((0.5, 0.5), pos=(0, 180), size=(780, 390)), scale=[0.75, 0.75, 1],
            components=[image("Textures/UI/logo", raycastTarget=False)]),
         loading,
         ui("BlackFade", full(), components=[image("", [0, 0, 0, 1], raycastTarget=False),
