@@ -22,9 +22,8 @@
 #endif
 
 namespace {
-// The scene the game opens on. The logo and loading scene ("0") is still an empty canvas, so
-// the game opens straight on the game scene until that scene has its logo.
-constexpr const char* kStartupScene = "1";
+// The scene the game opens on: the logo and loading scene, which hands over to the game scene.
+constexpr const char* kStartupScene = "0";
 }
 
 int main(int argc, char** argv) {

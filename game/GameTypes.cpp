@@ -11,8 +11,11 @@
 #include "presentation/musicPlayer.h"
 #include "presentation/pinShadowScript.h"
 #include "scoring/termScript.h"
+#include "services/ButtonListnerScript.h"
 #include "services/adMobScript.h"
 #include "ui/messageBoxScript.h"
+#include "services/newGamePromo.h"
+#include "startup/logo.h"
 #include "ui/rateGameMsgScript.h"
 #include "ui/uiWidgets.h"
 
@@ -32,7 +35,6 @@ void registerGameTypes() {
   registerOrbitCamera();
   kg::registerType<camRotateTry>("camRotateTry");
   kg::registerType<DiffuseReflection>("DiffuseReflection").field("m_DisablePixelLights", &DiffuseReflection::m_DisablePixelLights).field("m_TextureSize", &DiffuseReflection::m_TextureSize).field("m_ClipPlaneOffset", &DiffuseReflection::m_ClipPlaneOffset).field("m_ReflectLayers", &DiffuseReflection::m_ReflectLayers);
-  kg::registerType<adMobScript>("adMobScript").op("RequestBanner", &adMobScript::RequestBanner);
   kg::registerType<rateGameMsgScript>("rateGameMsgScript")
       .op("disableMessage", &rateGameMsgScript::disableMessage)
       .op("askToRate", &rateGameMsgScript::askToRate)
@@ -47,6 +49,10 @@ void registerGameTypes() {
       .field("paddingBottom", &messageBoxScript::paddingBottom)
       .field("buttonsHeight", &messageBoxScript::buttonsHeight);
   registerUiWidgets();
+  registerAdMobScript();
+  registerNewGamePromo();
+  registerButtonListnerScript();
+  registerLogo();
 }
 
 }  // namespace keglaro

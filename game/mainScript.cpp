@@ -180,6 +180,7 @@ void registerMainScript() {
       .op("onClickGameOverStats", &M::onClickGameOverStats)
       .op("setHighScoresText", &M::setHighScoresText)
       .op("decideTerm", &M::decideTerm)
+      .op("AAAAASetAnalyticsValue", &M::AAAAASetAnalyticsValue)
       // Shared statics, shown by name on the statistics screen.
       .staticField("version", &M::version)
       .staticField("THIS_GAME_ID", &M::THIS_GAME_ID)

@@ -164,6 +164,9 @@ class mainScript : public kg::Component {
   void stopWhatFollowsABall();
   void gameCompleteEvent();
   void saveTotalTime();
+
+  // ---- Usage events (services/) ----
+  void AAAAASetAnalyticsValue(std::string AnalyticName);
   std::string formatTime(int curTime);
   void setHighScoresText();
   void startAiThrow();

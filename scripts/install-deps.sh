@@ -13,6 +13,7 @@ PACKAGES=(
   xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  python3
 )
 
 missing=()

@@ -15,6 +15,7 @@
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
+#include "platform/resources/SceneLoad.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Services.h"
 #include "platform/time/Clock.h"
@@ -79,6 +80,10 @@ class Application {
   void loadScene(const std::string& name);
   /// Replaces the scene at the end of the current frame.
   void requestSceneLoad(const std::string& name) { pendingScene_ = name; }
+  /// Starts a background load of `name` with activation held back (Services::scenes).
+  std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
+  /// Real seconds a frame may spend handing a background load's resources to the renderer.
+  static constexpr double kSceneLoadBudgetSeconds = 0.006;
 
   /// Called after every scene load, before its first frame (the game wires itself here).
   std::function<void(Scene&)> onSceneLoaded;
@@ -127,6 +132,11 @@ class Application {
   std::vector<Screenshot> screenshotsDue_;
   bool screenshotsFailed_ = false;
   std::string pendingScene_;
+  class AsyncScenes;
+  std::unique_ptr<AsyncScenes> asyncScenes_;
+  std::shared_ptr<SceneLoadOperation> asyncLoad_;
+  void installScene(const std::string& name, const SceneDocument& document);
+  void advanceSceneLoad();
   float realTimeStamp_ = 0;  // what the event log stamps entries with
   bool quit_ = false;
 };

@@ -118,4 +118,10 @@ void Audio::update(float realDt) {
   }
 }
 
+void Audio::addClip(AudioClip clip) {
+  if (clips_.find(clip.path()) != clips_.end()) return;
+  std::string path = clip.path();
+  clips_.emplace(std::move(path), std::make_unique<AudioClip>(std::move(clip)));
+}
+
 }  // namespace kg

@@ -98,6 +98,9 @@ class Audio {
   AudioClip* loadClip(std::string_view path);
   /// The same, or nullptr (with a logged warning) when it cannot be loaded.
   AudioClip* tryLoadClip(std::string_view path);
+  /// Puts a clip read elsewhere (a background scene load) into the cache under its path, so
+  /// loadClip finds it without reading the file; a clip already cached is kept.
+  void addClip(AudioClip clip);
 
   /// Starts a voice; volume is clamped to 0..1. Returns its id.
   VoiceId play(const AudioClip& clip, float volume, bool loop);

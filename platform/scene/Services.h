@@ -12,6 +12,7 @@ class Resources;
 class PhysicsWorld;
 class Audio;
 class Desktop;
+class SceneManager;
 
 /// Non-owning pointers; the Application owns the services and outlives every scene.
 /// Each is set before a scene is loaded (tests may leave the ones they do not use empty).
@@ -25,6 +26,8 @@ struct Services {
   PhysicsWorld* physics = nullptr;
   Audio* audio = nullptr;
   Desktop* desktop = nullptr;  // opening addresses, quitting
+  /// Background scene loads (the start-up scene's); empty in tests that build scenes by hand.
+  SceneManager* scenes = nullptr;
   /// Screen size in pixels (the window's, or the --size of a headless run).
   int screenWidth = 1080;
   int screenHeight = 1920;

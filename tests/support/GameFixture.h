@@ -25,6 +25,7 @@ struct GameOptions {
   std::uint64_t seed = 1;
   std::string dataDir;  // empty: a fresh folder for this test
   int fps = 60;         // headless frames of 1/fps s
+  std::string scene = "1";  // "0": start on the start-up scene, as the game does
 };
 
 class Game {
@@ -51,7 +52,7 @@ class Game {
     app_ = std::make_unique<kg::Application>(
         options, kg::AppPaths{KEGLARO_BINARY_DIR "/assets", KEGLARO_SOURCE_DIR "/scenes"});
     keglaro::connectGame(*app_);
-    app_->loadScene("1");
+    app_->loadScene(o.scene);
   }
   ~Game() {
     app_.reset();

@@ -1071,6 +1071,46 @@ def change_alley_screen():
     ])
 
 
+def ads_and_promotion():
+    """The banner strip at the bottom (100 units high: the menus' widgets move up by as much while
+    it shows), the full-screen house-ad slot and the new-game promotion panel, over everything."""
+    def close_button(name, *actions):
+        return ui(name, rect((1, 1), pivot=(1, 1), pos=(-30, -30), size=(130, 130)), components=[
+            image("Textures/UI/buttonRound", [0, 0, 0, 0.7]), {"type": "Button", "onClick": list(actions)}],
+            children=[label("Text", "X", full(), size=64)])
+
+    def promo(operation):
+        return call(operation, target="Canvas/MoreGames", component="newGamePromo")
+
+    banner = ui("BannerAdPlace", rect((0.5, 0), pivot=(0.5, 0), size=(1080, 100)), active=False,
+                components=[image("", [0, 0, 0, 0.6])], children=[
+                    ui("Ad", full(), active=False, components=[image("Textures/HouseAds/banner0"), {"type": "Button"}])])
+    full_screen_ad = ui("HouseAdFull", full(), active=False, children=[
+        ui("Backdrop", full(), components=[image("", [0, 0, 0, 0.92])]),
+        ui("Picture", centre(0, 900, 1600), components=[image("", preserveAspect=True), {"type": "Button"}]),
+        label("AdLabel", "AD", rect((0, 1), pivot=(0, 1), pos=(30, -40), size=(120, 70)), size=40,
+              color=[1, 1, 1, 0.7]),
+        close_button("CloseBtn"),
+    ])
+    more_games = ui("MoreGames", full(), components=[{"type": "newGamePromo"}], children=[
+        ui("Loading", full(), active=False, children=[
+            ui("Round", centre(0, 150, 150), components=[image("Textures/UI/loadingRing", GOLD, raycastTarget=False)]),
+            ui("ErrorText", centre(-200, 900, 120), active=False,
+               components=[text("THE NEW GAME COULD NOT BE LOADED", 40)]),
+        ]),
+        ui("BGBlack", full(), active=False, components=[image("", [0, 0, 0, 0.94])], children=[
+            ui("ImagePlace", centre(0, 900, 1600), children=[
+                ui("Image", full(), components=[{"type": "RawImage"},
+                                                {"type": "Button", "onClick": [promo("onClickMoreGamesImage")]}])]),
+            close_button("CloseBtn", promo("onClickMoreGamesClose")),
+        ]),
+        button("GoToMoreGamesStore", "GET IT", centre(-860, 500, 120), promo("goToMoreGamesStore"),
+               click_sound=False),
+    ])
+    more_games["children"][-1]["active"] = False
+    return [banner, full_screen_ad, more_games]
+
+
 def canvas():
     screens = [
         main_menu(), mode_select(), enter_name(),
@@ -1085,10 +1125,14 @@ def canvas():
         change_alley_screen(),
     ]
     return {"name": "Canvas", "rect": rect((0, 0), pivot=(0, 0), size=(1080, 1920)),
-            "components": [{"type": "Canvas", "referenceWidth": 1080, "referenceHeight": 1920, "matchWidthOrHeight": 0.5}],
-            "children": [ui("BannerAdPlace", rect((0.5, 1), pivot=(0.5, 1), size=(1080, 170)), active=False,
-                            components=[image("Textures/UI/panel", [0, 0, 0, 0.4])])] + screens + [
-                rate_game_msg()]}
+            "components": [{"type": "Canvas", "referenceWidth": 1080, "referenceHeight": 1920, "matchWidthOrHeight": 0.5},
+                           {"type": "ButtonListnerScript"}],
+            "children": screens + [rate_game_msg()] + ads_and_promotion()}
+
+
+# Asset folders a background load of this scene reads ahead, beyond what the data names: the
+# controller's sound catalogue, the music, the ball and alley pictures it picks in code.
+PRELOAD = ["Meshes", "Textures", "Sounds", "Musics"]
 
 
 def dumps(value, indent=0):
@@ -1112,7 +1156,7 @@ def main():
     objects = world()
     objects.append(canvas())
     objects.append({"name": "EventSystem", "components": [{"type": "EventSystem"}]})
-    scene = {"templates": {"pin": PIN_TEMPLATE}, "objects": objects}
+    scene = {"templates": {"pin": PIN_TEMPLATE}, "objects": objects, "preload": PRELOAD}
     with open(OUT, "w") as f:
         f.write("// The game scene. Made by tools/scenes/make_game_scene.py; edit that and run it again.\n")
         f.write(dumps(scene))
