@@ -131,6 +131,7 @@ void mainScript::startGame() {
   tapStarted = false;
   aiPlaying = false;
   totalFallenPins = 0;
+  hideBallSelection();  // a selection left open by the last match ends with it
 
   throwNumber = {};
   throwNumForString = {};

@@ -47,8 +47,12 @@ TEST(KeyboardMenus, TheFocusRingWalksTheMainMenuAndEnterPressesTheFocusedButton)
   EXPECT_FALSE(events(g).focusVisible());
   const std::vector<kg::Selectable*> reachable = events(g).reachableControls();
   ASSERT_GE(reachable.size(), 4u) << "the main menu's buttons";
-  for (kg::Selectable* s : reachable)
-    EXPECT_EQ(s->gameObject().path().rfind("Canvas/MainMenu/", 0), 0u) << s->gameObject().path() << " is not on the menu";
+  // The menu's buttons, and the house banner under them while it shows.
+  for (kg::Selectable* s : reachable) {
+    const std::string path = s->gameObject().path();
+    EXPECT_TRUE(path.rfind("Canvas/MainMenu/", 0) == 0 || path.rfind("Canvas/BannerAdPlace/", 0) == 0)
+        << path << " is not on the menu";
+  }
 
   // The first key shows the ring on the first control; Tab walks them all and comes round.
   g.play("0 key down\n");
