@@ -68,9 +68,21 @@ void GlRenderer::Impl::drawInterface(Scene& scene, int width, int height) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(std::floor(area.x)), static_cast<GLint>(std::floor(area.y)),
               static_cast<GLsizei>(std::ceil(area.width)), static_cast<GLsizei>(std::ceil(area.height)));
+    canvasArea = area;
+    canvasNarrow = area.width < static_cast<float>(width) - 1.0f;
+    marginFills.clear();
     drawElement(*root, canvas->scaleFactor(), glm::mat3(1.0f));
     flushInterface();
     glDisable(GL_SCISSOR_TEST);
+    // Beside a centred layout, its full-screen dims and backdrops go on to the window's edges.
+    elementPlacement = glm::mat3(1.0f);
+    elementTurned = false;
+    for (const Vec4& fill : marginFills) {
+      quad(white, {0.0f, area.y}, {area.x, area.y + area.height}, {0, 0}, {1, 1}, fill);
+      quad(white, {area.x + area.width, area.y}, {static_cast<float>(width), area.y + area.height}, {0, 0}, {1, 1}, fill);
+    }
+    flushInterface();
+    canvasNarrow = false;
   }
   flushInterface();
 
@@ -145,6 +157,11 @@ void GlRenderer::Impl::drawInterfaceParticles(const ParticleSystem& ps, float ca
 void GlRenderer::Impl::drawImage(const Image& image, Vec4 color, float canvasScale) {
   ScreenBox box = boxOf(image.gameObject().requireRectTransform().screenRect());
   if (box.hi.x <= box.lo.x || box.hi.y <= box.lo.y) return;
+  if (canvasNarrow && image.sprite.empty() && image.type != ImageType::Filled && !elementTurned &&
+      box.lo.x <= canvasArea.x + 1.0f && box.hi.x >= canvasArea.x + canvasArea.width - 1.0f &&
+      box.lo.y <= canvasArea.y + 1.0f && box.hi.y >= canvasArea.y + canvasArea.height - 1.0f) {
+    marginFills.push_back(color);
+  }
   const gl::Texture& tex =
       image.sprite.empty() ? white : resourceTexture(image.scene().services().resources, image.sprite);
 

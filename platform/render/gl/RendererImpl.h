@@ -12,6 +12,7 @@
 #include "platform/render/gl/GlCommon.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/render/gl/TextCache.h"
+#include "platform/scene/Transform.h"
 
 namespace kg {
 
@@ -71,6 +72,12 @@ struct GlRenderer::Impl {
   /// The sampler for a texture: tiled or clamped, with mipmaps when it has them.
   GLuint samplerFor(const gl::Texture& texture, bool tiled) const;
   void flushInterface();
+  /// The layout area of the canvas being drawn (pixels) and, when it is narrower than the
+  /// screen, the colours of the plain panels that cover all of it (dims and backdrops), in
+  /// drawing order: they are carried out to the screen's sides after the canvas.
+  Rect canvasArea{};
+  bool canvasNarrow = false;
+  std::vector<Vec4> marginFills;
   /// The placement of the element being drawn; applied to every interface vertex.
   glm::mat3 elementPlacement{1.0f};
   bool elementTurned = false;
