@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <fstream>
 #include <sstream>
 
 #include "platform/prefs/Prefs.h"
 #include "platform/prefs/RecordTable.h"
+#include "support/SceneFixture.h"
 #include "support/TempDir.h"
+#include "ui/scorePlot.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
 
 namespace keglaro::history {
 namespace {
@@ -257,3 +262,48 @@ TEST_F(HistoryStore, RowsOfAnOlderSchemaAreMigratedOnce) {
 
 }  // namespace
 }  // namespace keglaro::history
+
+namespace keglaro {
+namespace {
+
+TEST(ScorePlot, PointsSitOnTheirScoresAndTheAxesAreLabelled) {
+  kgtest::SceneFixture f;
+  kg::GameObject& canvas = f.scene.createObject("Canvas", nullptr, true);
+  canvas.requireRectTransform().setRootRect(kg::Rect{0, 0, 1080, 1920}, 0.5f);
+  kg::GameObject& holder = f.scene.createObject("Plot", &canvas, true);
+  kg::RectTransform& r = holder.requireRectTransform();
+  r.sizeDelta = kg::Vec2(900, 500);
+  scorePlot& plot = holder.addComponent<scorePlot>();
+
+  plot.show({}, {});
+  EXPECT_EQ(plot.pointCount(), 0);
+  const std::vector<std::string> empty = plot.visibleTexts();
+  EXPECT_NE(std::find(empty.begin(), empty.end(), "NO GAMES YET"), empty.end());
+
+  plot.show({90, 150, 300}, {90, 120, 180});
+  ASSERT_EQ(plot.pointCount(), 3);
+  // The plotting area is the element less its margins; 0 lies on the x axis, 300 on the top line.
+  const kg::Vec2 first = plot.scorePoint(0), last = plot.scorePoint(2), mid = plot.averagePoint(1);
+  EXPECT_LT(first.x, last.x);
+  EXPECT_NEAR((plot.scorePoint(1).y - first.y) / (last.y - first.y), 60.0 / 210.0, 1e-4);
+  EXPECT_NEAR((mid.y - first.y) / (last.y - first.y), 30.0 / 210.0, 1e-4);
+  EXPECT_NEAR(plot.scorePoint(1).x, (first.x + last.x) / 2, 1e-3);
+  EXPECT_GT(first.x, 0);
+  EXPECT_LT(last.x, 900);
+  EXPECT_LT(last.y, 500);
+  const std::vector<std::string> texts = plot.visibleTexts();
+  for (const char* want : {"0", "100", "200", "300", "1", "3", "LAST 3 GAMES", "SCORE", "AVERAGE"}) {
+    EXPECT_NE(std::find(texts.begin(), texts.end(), want), texts.end()) << want;
+  }
+  EXPECT_EQ(std::find(texts.begin(), texts.end(), "NO GAMES YET"), texts.end());
+
+  // Only the last fifty games are drawn.
+  std::vector<int> many(70);
+  for (int k = 0; k < 70; ++k) many[k] = k;
+  plot.show(many, std::vector<double>(many.begin(), many.end()));
+  EXPECT_EQ(plot.pointCount(), 50);
+  EXPECT_LT(plot.scorePoint(0).y, plot.scorePoint(49).y);
+}
+
+}  // namespace
+}  // namespace keglaro
