@@ -7,6 +7,7 @@
 #include "presentation/DiffuseReflection.h"
 #include "presentation/OrbitCamera.h"
 #include "presentation/camRotateTry.h"
+#include "presentation/instantReplay.h"
 #include "presentation/musicPlayer.h"
 #include "presentation/pinShadowScript.h"
 #include "scoring/termScript.h"
@@ -29,6 +30,10 @@ void registerGameTypes() {
   kg::registerType<camRotateTry>("camRotateTry");
   kg::registerType<DiffuseReflection>("DiffuseReflection").field("m_DisablePixelLights", &DiffuseReflection::m_DisablePixelLights).field("m_TextureSize", &DiffuseReflection::m_TextureSize).field("m_ClipPlaneOffset", &DiffuseReflection::m_ClipPlaneOffset).field("m_ReflectLayers", &DiffuseReflection::m_ReflectLayers);
   kg::registerType<adMobScript>("adMobScript").op("RequestBanner", &adMobScript::RequestBanner);
+  kg::registerType<instantReplay>("instantReplay")
+      .op("startReplay", &instantReplay::startReplay)
+      .op("stopReplay", &instantReplay::stopReplay)
+      .staticField("replayActive", &instantReplay::replayActive);
   kg::registerType<rateGameMsgScript>("rateGameMsgScript").op("disableMessage", &rateGameMsgScript::disableMessage);
 }
 

@@ -292,6 +292,7 @@ def world():
         obj("ballRollingSoundObj", components=[{"type": "AudioSource", "clip": "Sounds/ballRolling", "loop": True}]),
         obj("uiSounds", components=[{"type": "AudioSource"}]),
         obj("AdMob", components=[{"type": "adMobScript"}]),
+        obj("replay", components=[{"type": "instantReplay"}]),
     ])
 
 
