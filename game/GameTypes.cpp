@@ -7,6 +7,7 @@
 #include "presentation/DiffuseReflection.h"
 #include "presentation/OrbitCamera.h"
 #include "presentation/camRotateTry.h"
+#include "presentation/aimGuide.h"
 #include "presentation/instantReplay.h"
 #include "presentation/musicPlayer.h"
 #include "presentation/pinShadowScript.h"
@@ -34,6 +35,9 @@ void registerGameTypes() {
       .op("startReplay", &instantReplay::startReplay)
       .op("stopReplay", &instantReplay::stopReplay)
       .staticField("replayActive", &instantReplay::replayActive);
+  kg::registerType<aimGuide>("aimGuide")
+      .op("setGuideEnabled", &aimGuide::setGuideEnabled)
+      .staticField("guideEnabled", &aimGuide::guideEnabled);
   kg::registerType<rateGameMsgScript>("rateGameMsgScript").op("disableMessage", &rateGameMsgScript::disableMessage);
 }
 

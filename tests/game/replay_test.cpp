@@ -68,3 +68,60 @@ TEST(Replay, TheLastBallIsReplayedPoseForPoseAndATapSkipsIt) {
 }
 
 }  // namespace
+
+#include <cstdio>
+#include "presentation/aimGuide.h"
+
+namespace {
+
+using keglaro::aimGuide;
+
+// The x of a path where it first reaches `z`.
+float xAt(const std::vector<kg::Vec3>& path, float z) {
+  for (std::size_t k = 1; k < path.size(); ++k) {
+    if (path[k].z >= z) {
+      const float a = (z - path[k - 1].z) / std::max(1e-4f, path[k].z - path[k - 1].z);
+      return path[k - 1].x + a * (path[k].x - path[k - 1].x);
+    }
+  }
+  return 1e9f;
+}
+
+TEST(AimGuide, TheDottedLineShowsWhileAimingAndEndsWhereAStraightThrowGoes) {
+  kgtest::Game game;
+  kgtest::startMatch(game);
+  aimGuide& guide = game.scene().find("aimGuide").requireComponent<aimGuide>();
+  EXPECT_FALSE(aimGuide::guideEnabled) << "off unless the player turns it on";
+  game.run(0.3f);
+  EXPECT_FALSE(guide.dotsShown());
+
+  guide.setGuideEnabled(true);
+  const int before = guide.predictions();
+  game.run(1.0f);
+  EXPECT_TRUE(guide.dotsShown());
+  EXPECT_GE(guide.predictions() - before, 10) << "at least ten fresh lines a second";
+
+  const float starts[] = {-3.0f, -1.5f, 0.0f, 1.5f, 3.0f};
+  for (float x0 : starts) {
+    keglaro::mainScript& ms = game.ms();
+    kg::Vec3 p = ms.thisTransform->position();
+    p.x = x0;
+    ms.thisTransform->setPosition(p);
+    game.run(0.1f);
+    const std::vector<kg::Vec3> predicted = guide.predictNow(ms.thisTransform->position(), {0, 0, 50});
+    ASSERT_FALSE(predicted.empty());
+    game.play("0.05 swipe 540 300 540 1100 0.25\n");
+    ASSERT_TRUE(game.runUntil([&] { return ms.shotStarted; }, 3.0f));
+    EXPECT_FALSE(guide.dotsShown()) << "the line goes once the ball is thrown";
+    ASSERT_TRUE(game.runUntil([&] { return ms.thisTransform->position().z >= 80.0f || ms.ballReachedEnd; }, 10.0f));
+    const float real = ms.thisTransform->position().x;
+    EXPECT_NEAR(xAt(predicted, 80.0f), real, 0.85f) << "from x " << x0;
+    ASSERT_TRUE(kgtest::waitForNextThrow(game, 25.0f));
+    if (game.ms().curShot == 0 && game.ms().curFrame > 0) continue;
+  }
+  guide.setGuideEnabled(false);
+  game.run(0.2f);
+  EXPECT_FALSE(guide.dotsShown());
+}
+
+}  // namespace

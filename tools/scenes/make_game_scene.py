@@ -293,6 +293,7 @@ def world():
         obj("uiSounds", components=[{"type": "AudioSource"}]),
         obj("AdMob", components=[{"type": "adMobScript"}]),
         obj("replay", components=[{"type": "instantReplay"}]),
+        obj("aimGuide", components=[{"type": "aimGuide"}]),
     ])
 
 
