@@ -105,10 +105,10 @@ void aimGuide::onStart() {
     r.mesh = "Meshes/shadowQuad";
     r.castShadows = false;
     r.initialMaterial().setShader(kg::ShaderKind::Transparent);
-    r.initialMaterial().setMainTexture(kg::TextureRef::resource("Textures/shadowBlob"));
-    r.initialMaterial().color = kg::Vec4(1.0f, 0.95f, 0.75f, 0.85f);
+    r.initialMaterial().setMainTexture(kg::TextureRef::resource("Textures/touchTrail"));
+    r.initialMaterial().color = kg::Vec4(1.0f, 0.97f, 0.8f, 0.95f);
     r.setMaterialName("aimGuideDot");
-    dot.transform().setLocalScale(kg::Vec3(0.45f, 1.0f, 0.45f));
+    dot.transform().setLocalScale(kg::Vec3(0.9f, 1.0f, 0.9f));
     dot.setActive(false);
     dots_.push_back(&dot);
   }
