@@ -13,6 +13,7 @@
 #include "presentation/pinShadowScript.h"
 #include "scoring/termScript.h"
 #include "services/adMobScript.h"
+#include "storage/historyRecorder.h"
 #include "ui/rateGameMsgScript.h"
 
 namespace keglaro {
@@ -38,6 +39,7 @@ void registerGameTypes() {
   kg::registerType<aimGuide>("aimGuide")
       .op("setGuideEnabled", &aimGuide::setGuideEnabled)
       .staticField("guideEnabled", &aimGuide::guideEnabled);
+  kg::registerType<historyRecorder>("historyRecorder");
   kg::registerType<rateGameMsgScript>("rateGameMsgScript").op("disableMessage", &rateGameMsgScript::disableMessage);
 }
 

@@ -294,6 +294,7 @@ def world():
         obj("AdMob", components=[{"type": "adMobScript"}]),
         obj("replay", components=[{"type": "instantReplay"}]),
         obj("aimGuide", components=[{"type": "aimGuide"}]),
+        obj("history", components=[{"type": "historyRecorder"}]),
     ])
 
 
