@@ -1,6 +1,9 @@
 // KEGLARO: ten-pin bowling. Parses the command line and runs the game, in a window or headless.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "game/GameApp.h"
 #include "game/GameTypes.h"
@@ -8,13 +11,12 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/MixerBackend.h"
 #include "platform/core/Log.h"
+#include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 
-#ifndef KEGLARO_ASSETS_DIR
-#define KEGLARO_ASSETS_DIR KEGLARO_SOURCE_DIR "/assets"
-#endif
-#ifndef KEGLARO_SCENES_DIR
-#define KEGLARO_SCENES_DIR KEGLARO_SOURCE_DIR "/scenes"
+// Where an installed copy keeps its data, relative to the executable's folder.
+#ifndef KEGLARO_INSTALLED_DATA
+#define KEGLARO_INSTALLED_DATA "../share/keglaro"
 #endif
 
 namespace {
@@ -40,9 +42,22 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  // The assets and scenes are found beside the executable: installed, or in the build tree.
+  const std::filesystem::path exeFolder = kg::executableFolder(argc > 0 ? argv[0] : nullptr);
+  const std::optional<kg::DataFolders> data = kg::findDataFolders(exeFolder, KEGLARO_INSTALLED_DATA);
+  if (!data) {
+    std::string looked;
+    for (const std::string& c : kg::dataFolderCandidates(exeFolder, KEGLARO_INSTALLED_DATA))
+      looked += (looked.empty() ? "" : ", ") + c;
+    std::fprintf(stderr, "keglaro: cannot find the game's assets and scenes (looked for assets/ and scenes/ in %s)\n",
+                 looked.empty() ? "no folder: the executable's folder is unknown" : looked.c_str());
+    return 1;
+  }
+
   try {
+    kg::logInfo("assets from " + data->assetsDir + ", scenes from " + data->scenesDir);
     keglaro::registerGameTypes();
-    kg::Application app(options, {KEGLARO_ASSETS_DIR, KEGLARO_SCENES_DIR});
+    kg::Application app(options, {data->assetsDir, data->scenesDir});
     if (!options.headless) {
       kg::WindowOptions window;
       window.width = options.width;

@@ -2,19 +2,19 @@
 
 #include "game/fallTrigger.h"
 #include "game/mainScript.h"
-#include "platform/scene/PlatformTypes.h"
+#include "platform/app/PlatformTypes.h"
 #include "platform/scene/Registry.h"
 #include "presentation/DiffuseReflection.h"
 #include "presentation/OrbitCamera.h"
 #include "presentation/camRotateTry.h"
-#include "presentation/aimGuide.h"
-#include "presentation/instantReplay.h"
 #include "presentation/musicPlayer.h"
 #include "presentation/pinShadowScript.h"
 #include "scoring/termScript.h"
 #include "services/adMobScript.h"
-#include "storage/historyRecorder.h"
+#include "ui/messageBoxScript.h"
 #include "ui/rateGameMsgScript.h"
+#include "ui/uiWidgets.h"
+#include "storage/historyRecorder.h"
 
 namespace keglaro {
 
@@ -32,15 +32,21 @@ void registerGameTypes() {
   kg::registerType<camRotateTry>("camRotateTry");
   kg::registerType<DiffuseReflection>("DiffuseReflection").field("m_DisablePixelLights", &DiffuseReflection::m_DisablePixelLights).field("m_TextureSize", &DiffuseReflection::m_TextureSize).field("m_ClipPlaneOffset", &DiffuseReflection::m_ClipPlaneOffset).field("m_ReflectLayers", &DiffuseReflection::m_ReflectLayers);
   kg::registerType<adMobScript>("adMobScript").op("RequestBanner", &adMobScript::RequestBanner);
-  kg::registerType<instantReplay>("instantReplay")
-      .op("startReplay", &instantReplay::startReplay)
-      .op("stopReplay", &instantReplay::stopReplay)
-      .staticField("replayActive", &instantReplay::replayActive);
-  kg::registerType<aimGuide>("aimGuide")
-      .op("setGuideEnabled", &aimGuide::setGuideEnabled)
-      .staticField("guideEnabled", &aimGuide::guideEnabled);
-  kg::registerType<historyRecorder>("historyRecorder");
-  kg::registerType<rateGameMsgScript>("rateGameMsgScript").op("disableMessage", &rateGameMsgScript::disableMessage);
+  kg::registerType<rateGameMsgScript>("rateGameMsgScript")
+      .op("disableMessage", &rateGameMsgScript::disableMessage)
+      .op("askToRate", &rateGameMsgScript::askToRate)
+      .op("showMessage", &rateGameMsgScript::showMessage)
+      .op("hideMessage", &rateGameMsgScript::hideMessage)
+      .op("callbackRateGame", &rateGameMsgScript::callbackRateGame)
+      .op("goToRateThisGame", &rateGameMsgScript::goToRateThisGame)
+      .field("animValue", &rateGameMsgScript::animValue)
+      .field("alreadyAskedToRate", &rateGameMsgScript::alreadyAskedToRate);
+  kg::registerType<messageBoxScript>("messageBoxScript")
+      .field("paddingTop", &messageBoxScript::paddingTop)
+      .field("paddingBottom", &messageBoxScript::paddingBottom)
+      .field("buttonsHeight", &messageBoxScript::buttonsHeight);
+  registerUiWidgets();
+  registerHistoryAndReplayTypes();
 }
 
 }  // namespace keglaro

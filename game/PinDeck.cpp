@@ -90,6 +90,7 @@ void mainScript::gutterballSoundInvoke() {
 }
 
 void mainScript::fallTriggerOnExit(int pinName) {
+  if (!needsIndex("fallTriggerOnExit", pinName, 10)) return;
   if (pinsUpDownAnimValue != 0.0f || fallenArray[static_cast<std::size_t>(pinName)] == 1) return;
   uiPinsDisplayObjArray[static_cast<std::size_t>(pinName)]->setActive(false);
   fallenArray[static_cast<std::size_t>(pinName)] = 1;
@@ -123,6 +124,7 @@ void mainScript::movePinSetterUpInvoke() {
 }
 
 void mainScript::moveRemainingPinsUpInvoke() {
+  if (!needsMatch("moveRemainingPinsUpInvoke")) return;
   if (pinsUpDownAnimValue == 0.0f) {
     for (std::size_t pin = 0; pin < 10; ++pin)
       if (fallenArray[pin] == 0) pinsRigidbodyArray[pin]->setKinematic(true);
@@ -151,6 +153,7 @@ void mainScript::moveRemainingPinsUpInvoke() {
 }
 
 void mainScript::moveRemainingPinsDownInvoke() {
+  if (!needsMatch("moveRemainingPinsDownInvoke")) return;
   pinsUpDownAnimValue -= 0.01f;
   for (std::size_t pin = 0; pin < 10; ++pin)
     if (fallenArray[pin] == 0) SetPositionY(pinsArray[pin]->transform(), kPinLift * pinsUpDownAnimValue);
@@ -186,6 +189,7 @@ void mainScript::wiperSwipe() {
 }
 
 void mainScript::resetPins() {
+  if (!needsMatch("resetPins")) return;
   calculateFrameScores();
   const std::vector<int>& marks = strikeSpareArray[static_cast<std::size_t>(currentTurn)];
   if (static_cast<std::size_t>(curFrame) < marks.size() && marks[static_cast<std::size_t>(curFrame)] == 0) {

@@ -21,6 +21,7 @@ constexpr float kComputerScorecardHideDelay = 3.0f;
 }  // namespace
 
 void mainScript::resetBall() {
+  if (!needsBallInPlay("resetBall")) return;
   const int p = currentTurn;
   if (playerNames[0] == kAllPinsName) totalFallenPins = scoring::kRack;
   ballRollingAudioSource->stop();

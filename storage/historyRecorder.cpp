@@ -93,3 +93,22 @@ std::string historyRecorder::exportCsv() const {
 }
 
 }  // namespace keglaro
+
+#include "platform/scene/Registry.h"
+#include "presentation/aimGuide.h"
+#include "presentation/instantReplay.h"
+
+namespace keglaro {
+
+void registerHistoryAndReplayTypes() {
+  kg::registerType<historyRecorder>("historyRecorder");
+  kg::registerType<instantReplay>("instantReplay")
+      .op("startReplay", &instantReplay::startReplay)
+      .op("stopReplay", &instantReplay::stopReplay)
+      .staticField("replayActive", &instantReplay::replayActive);
+  kg::registerType<aimGuide>("aimGuide")
+      .op("setGuideEnabled", &aimGuide::setGuideEnabled)
+      .staticField("guideEnabled", &aimGuide::guideEnabled);
+}
+
+}  // namespace keglaro

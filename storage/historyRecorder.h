@@ -48,3 +48,8 @@ class historyRecorder : public kg::Component {
 };
 
 }  // namespace keglaro
+
+namespace keglaro {
+/// Registers the history recorder, the instant replay and the aim guide by name.
+void registerHistoryAndReplayTypes();
+}  // namespace keglaro

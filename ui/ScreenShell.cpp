@@ -13,6 +13,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Services.h"
 #include "platform/time/Clock.h"
+#include "services/newGamePromo.h"
 
 namespace keglaro {
 
@@ -135,8 +136,11 @@ void mainScript::doThisAfterAnim(std::string action) {
 }
 
 void mainScript::backButtonFunctions() {
-  // The new-game promotion panel, when it is open, takes the back key first; it is not in the
-  // game yet.
+  // The new-game promotion panel, when it is open, takes the back key first.
+  if (newGamePromo::promoActive) {
+    scene().find("Canvas/MoreGames").requireComponent<newGamePromo>().onClickMoreGamesClose();
+    return;
+  }
   struct Rule {
     std::string_view screen;
     void (*act)(mainScript&);

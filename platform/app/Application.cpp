@@ -41,6 +41,9 @@ Application::Application(AppOptions options, AppPaths paths)
   services_.resources = &resources_;
   services_.physics = physics_.get();
   services_.audio = audio_.get();
+  services_.desktop = &desktop_;
+  // Only a window opens addresses for real; headless runs log them.
+  if (!options_.headless) desktop_.setOpener(Desktop::systemOpener());
   services_.screenWidth = options_.width;
   services_.screenHeight = options_.height;
   screenshotsDue_ = options_.screenshots;
@@ -76,13 +79,7 @@ void Application::loadScene(const std::string& name) {
   if (onSceneLoaded) onSceneLoaded(*scene_);
 }
 
-void Application::loadScript(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) throw ScriptError("cannot read script " + file);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  loadScriptText(ss.str());
-}
+void Application::loadScript(const std::string& file) { loadScriptText(readScriptFile(file)); }
 
 void Application::loadScriptText(const std::string& text) {
   script_ = std::make_unique<ScriptRunner>(parseScript(text), input_);
@@ -107,6 +104,7 @@ void Application::frame(float realDt) {
     scene->runPhysicsStepHooks();
     physics_->step(Clock::kFixedDeltaTime);
   }
+  physics_->setStepFraction(clock_.stepFraction());
 
   // 5. Frame hooks.
   scene->runFrameHooks();
@@ -122,10 +120,12 @@ void Application::frame(float realDt) {
 
   // 8. The picture, then end-of-frame routines.
   if (presenter_) {
+    physics_->showDrawnPoses();
     presenter_->present(*scene);
+    physics_->showSimulatedPoses();
     for (auto it = screenshotsDue_.begin(); it != screenshotsDue_.end();) {
       if (clock_.realtimeSinceStartup() + 1e-6f >= it->seconds) {
-        presenter_->screenshot(it->file);
+        if (!presenter_->screenshot(it->file)) screenshotsFailed_ = true;
         it = screenshotsDue_.erase(it);
       } else {
         ++it;
@@ -138,12 +138,13 @@ void Application::frame(float realDt) {
     const std::string next = std::exchange(pendingScene_, {});
     loadScene(next);
   }
+  if (desktop_.quitRequested()) quit_ = true;
   if (options_.quitAfter >= 0 && clock_.realtimeSinceStartup() + 1e-6f >= options_.quitAfter) quit_ = true;
 }
 
 void Application::runFor(float seconds) {
   const float end = clock_.realtimeSinceStartup() + seconds - 1e-6f;
-  while (!quit_ && clock_.realtimeSinceStartup() < end) frame(kHeadlessFrameTime);
+  while (!quit_ && clock_.realtimeSinceStartup() < end) frame(headlessFrameTime());
 }
 
 int Application::run() {
@@ -157,7 +158,7 @@ int Application::run() {
         services_.screenHeight = h;
         frame(static_cast<float>(presenter_->frameSeconds()));
       } else {
-        frame(kHeadlessFrameTime);
+        frame(headlessFrameTime());
       }
     }
   } catch (const ScriptError& e) {
@@ -166,7 +167,14 @@ int Application::run() {
     return 2;
   }
   if (!options_.stateOut.empty() && !writeState(options_.stateOut)) return 1;
-  return 0;
+  return screenshotsTaken() ? 0 : 1;
+}
+
+bool Application::screenshotsTaken() const {
+  for (const Screenshot& due : screenshotsDue_)
+    logError("screenshot " + due.file + " at " + std::to_string(due.seconds) + " s not taken: the game quit at " +
+             std::to_string(clock_.realtimeSinceStartup()) + " s");
+  return !screenshotsFailed_ && screenshotsDue_.empty();
 }
 
 std::string Application::stateJson() const {

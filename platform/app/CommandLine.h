@@ -32,6 +32,7 @@ struct AppOptions {
   float quitAfter = -1;                // negative: run until quit
   std::string stateOut;
   std::vector<Screenshot> screenshots;
+  int fps = 60;                        // headless frames of 1/fps s
   bool showVersion = false;
   bool showHelp = false;
 };

@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -34,6 +35,15 @@ struct ScriptEvent {
 
 /// Parses a script; throws ScriptError naming the first bad line.
 std::vector<ScriptEvent> parseScript(const std::string& text);
+
+/// The largest script file read (bytes).
+inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
+/// Reads a script file: only a regular file of at most kMaxScriptBytes. Throws ScriptError
+/// naming the file and why it cannot be used (missing, a directory, a device or pipe, too large).
+std::string readScriptFile(const std::string& path);
+/// Whether a key name is one the window can deliver: SDL's name in lower case with '-' for
+/// spaces ("escape", "return", "left-shift", "a").
+bool isKeyName(std::string_view name);
 
 class ScriptRunner {
  public:

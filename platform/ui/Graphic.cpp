@@ -111,4 +111,16 @@ bool groupsBlockRaycasts(const GameObject& obj) {
   return ok;
 }
 
+std::array<float, 4> sliceLines(float lo, float hi, float a, float b) {
+  a = std::max(a, 0.0f);
+  b = std::max(b, 0.0f);
+  const float length = std::max(hi - lo, 0.0f);
+  if (a + b > length && a + b > 0.0f) {
+    const float k = length / (a + b);
+    a *= k;
+    b *= k;
+  }
+  return {lo, lo + a, hi - b, hi};
+}
+
 }  // namespace kg

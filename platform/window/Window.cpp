@@ -312,7 +312,7 @@ void Window::present(Scene& scene) {
   m.lastPresent = SDL_GetPerformanceCounter();
 }
 
-void Window::screenshot(const std::string& file) {
+bool Window::screenshot(const std::string& file) {
   Impl& m = *impl_;
   const std::vector<unsigned char> px = m.renderer->readPixels(m.framebuffer, m.frameWidth, m.frameHeight);
   std::error_code ec;
@@ -320,9 +320,10 @@ void Window::screenshot(const std::string& file) {
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   if (!writePngBottomUp(file, px.data(), m.frameWidth, m.frameHeight)) {
     logError("screenshot not written: cannot write " + file);
-    return;
+    return false;
   }
   logInfo("screenshot " + file);
+  return true;
 }
 
 void Window::screenResized(int& width, int& height) { impl_->drawableSize(width, height); }

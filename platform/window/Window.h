@@ -51,8 +51,8 @@ class Window : public Presenter {
   double frameSeconds() override;
   /// Draws the scene and the interface, shows them, and waits for the target frame rate.
   void present(Scene& scene) override;
-  /// Writes the last presented frame as a PNG (RGB); a failure is logged, never thrown.
-  void screenshot(const std::string& file) override;
+  /// Writes the last presented frame as a PNG (RGB); a failure is logged and returns false.
+  bool screenshot(const std::string& file) override;
   /// The drawable size in pixels now.
   void screenResized(int& width, int& height) override;
 

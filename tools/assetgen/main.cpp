@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
   addAlleyTextureJobs(jobs);
   addBackdropJobs(jobs);
   addInterfaceTextureJobs(jobs);
+  addIconJobs(jobs);
   std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.weight > b.weight; });
 
   try {

@@ -58,7 +58,7 @@ struct GlRenderer::Impl {
   /// Draws an element and its children; `placement` maps the element's unturned screen
   /// rectangle to the screen (the turns of its ancestors about their pivots).
   void drawElement(GameObject& obj, float canvasScale, const glm::mat3& placement);
-  void drawImage(const Image& image, Vec4 color);
+  void drawImage(const Image& image, Vec4 color, float canvasScale);
   void drawRawImage(const RawImage& image, Vec4 color);
   void drawText(const Text& text, Vec4 color, float canvasScale);
   void quad(const gl::Texture& texture, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 color);
