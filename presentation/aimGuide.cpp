@@ -88,16 +88,23 @@ aimGuide::~aimGuide() {
 }
 
 void aimGuide::setGuideEnabled(bool on) {
+  // A switch that only shows the stored value (as the Settings toggle does when it appears)
+  // changes nothing and writes nothing.
+  if (on == guideEnabled) return;
   guideEnabled = on;
   if (kg::Prefs* prefs = scene().services().prefs) keys::write(*prefs, keys::aimGuideEnabled, on);
   if (!on) hideDots();
+}
+
+void aimGuide::onCreate() {
+  const kg::Prefs* prefs = scene().services().prefs;
+  guideEnabled = prefs != nullptr && keys::read(*prefs, keys::aimGuideEnabled);
 }
 
 void aimGuide::onStart() {
   kg::Scene& s = scene();
   ballObj_ = &s.find("ball");
   controller_ = ballObj_->getComponent<mainScript>();
-  if (kg::Prefs* prefs = s.services().prefs) guideEnabled = keys::read(*prefs, keys::aimGuideEnabled);
   for (int k = 0; k < kDots; ++k) {
     kg::GameObject& dot = s.createObject("dot" + std::to_string(k), &gameObject());
     dot.setLayer(kg::kIgnoreRaycastLayer);

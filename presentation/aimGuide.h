@@ -43,6 +43,7 @@ class aimGuide : public kg::Component {
   static bool guideEnabled;
   void setGuideEnabled(bool on);
 
+  void onCreate() override;
   void onStart() override;
   void onFrame() override;
 

@@ -70,6 +70,9 @@ TEST(Replay, TheLastBallIsReplayedPoseForPoseAndATapSkipsIt) {
 }  // namespace
 
 #include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+#include "platform/ui/Toggle.h"
 #include "presentation/aimGuide.h"
 
 namespace {
@@ -122,6 +125,35 @@ TEST(AimGuide, TheDottedLineShowsWhileAimingAndEndsWhereAStraightThrowGoes) {
   guide.setGuideEnabled(false);
   game.run(0.2f);
   EXPECT_FALSE(guide.dotsShown());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AimGuide, TheSettingIsKeptAndShowingItWritesNothing) {
+  const std::string dir = (std::filesystem::temp_directory_path() / ("keglaro-guide-" + std::to_string(::getpid()))).string();
+  std::filesystem::remove_all(dir);
+  {
+    kgtest::Game game({.dataDir = dir});
+    game.run(1.0f);
+    EXPECT_FALSE(aimGuide::guideEnabled);
+    game.play("0.1 tap Canvas/MainMenu/SettingsBtn\n");
+    game.run(1.5f);
+    ASSERT_EQ(keglaro::mainScript::curScreen, "Settings");
+    game.play("0.1 tap Canvas/Settings/AimGuideToggle\n");
+    game.run(0.5f);
+    EXPECT_TRUE(aimGuide::guideEnabled);
+  }
+  {
+    kgtest::Game game({.dataDir = dir});
+    game.run(1.0f);
+    EXPECT_TRUE(aimGuide::guideEnabled) << "the switch survives a restart";
+    game.play("0.1 tap Canvas/MainMenu/SettingsBtn\n");
+    game.run(1.5f);
+    EXPECT_TRUE(game.scene().find("Canvas/Settings/AimGuideToggle").requireComponent<kg::Toggle>().isOn());
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -768,8 +768,18 @@ def settings():
             "Textures/UI/buttonRound", (70, 70), children=[info("SpinTooltip2", "SpinTooltip1")]),
         tooltip("SpinTooltip1", "SLIDE YOUR FINGER LEFT OR RIGHT WHILE THE BALL ROLLS TO CURVE IT."),
         tooltip("SpinTooltip2", "SWING OUT AND BACK AT THE END OF THE SWIPE TO HOOK THE BALL."),
+        aim_guide_row(row),
         back_button(),
     ], backdrop=[0, 0, 0, 0.6])
+
+
+def aim_guide_row(row):
+    """The aim guide's switch: a dotted line of the ball's path while aiming. Off by default."""
+    return row("AimGuideToggle", "AIM GUIDE", -390,
+               [call("setGuideEnabled", target="aimGuide", component="aimGuide")],
+               "Textures/UI/toggleOff", "Textures/UI/toggleOn", (150, 75),
+               [{"type": "toggleOnEnabled", "targetGameObject": "aimGuide", "targetScript": "aimGuide",
+                 "targetVariable": "guideEnabled"}])
 
 
 
