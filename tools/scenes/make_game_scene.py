@@ -436,6 +436,9 @@ def world():
         obj("ballRollingSoundObj", components=[{"type": "AudioSource", "clip": "Sounds/ballRolling", "loop": True}]),
         obj("uiSounds", components=[{"type": "AudioSource"}]),
         obj("AdMob", components=[{"type": "adMobScript"}]),
+        obj("replay", components=[{"type": "instantReplay"}]),
+        obj("aimGuide", components=[{"type": "aimGuide"}]),
+        obj("history", components=[{"type": "historyRecorder"}]),
     ])
 
 
@@ -1009,8 +1012,18 @@ def settings():
             "Textures/UI/buttonRound", (70, 70), children=[info("SpinTooltip2", "SpinTooltip1")], knob_on_size=(38, 38)),
         tooltip("SpinTooltip1", "SLIDE YOUR FINGER LEFT OR RIGHT WHILE THE BALL ROLLS TO CURVE IT."),
         tooltip("SpinTooltip2", "SWING OUT AND BACK AT THE END OF THE SWIPE TO HOOK THE BALL."),
+        aim_guide_row(row),
         back_button(),
     ], backdrop=[0, 0, 0, 0.6])
+
+
+def aim_guide_row(row):
+    """The aim guide's switch: a dotted line of the ball's path while aiming. Off by default."""
+    return row("AimGuideToggle", "AIM GUIDE", -390,
+               [call("setGuideEnabled", target="aimGuide", component="aimGuide")],
+               "Textures/UI/toggleOff", "Textures/UI/toggleOn", (150, 75),
+               [{"type": "toggleOnEnabled", "targetGameObject": "aimGuide", "targetScript": "aimGuide",
+                 "targetVariable": "guideEnabled"}])
 
 
 
