@@ -252,6 +252,12 @@ class mainScript : public kg::Component {
   void setMenuMusicVol(float factor);
   void playOneShot(kg::AudioClip* clip);
 
+  // ---- Match history (storage/historyRecorder.cpp) ----
+  /// A match begins, a ball is finished, the match ends: the history keeps every ball.
+  void noteMatchStartInHistory();
+  void noteBallInHistory();
+  void recordMatchInHistory();
+
   // ---- Checks of named operations (game/OperationGuards.cpp) ----
   // A button, a timer or a script can call any operation at any moment; the first statement of
   // one that needs more than the scene refuses with one warning naming `op` when it cannot run.

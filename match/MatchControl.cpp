@@ -132,6 +132,7 @@ void mainScript::startGame() {
   aiPlaying = false;
   totalFallenPins = 0;
   hideBallSelection();  // a selection left open by the last match ends with it
+  noteMatchStartInHistory();
 
   throwNumber = {};
   throwNumForString = {};

@@ -94,14 +94,22 @@ std::string historyRecorder::exportCsv() const {
 
 }  // namespace keglaro
 
+#include "game/mainScript.h"
 #include "platform/scene/Registry.h"
 #include "presentation/aimGuide.h"
 #include "presentation/instantReplay.h"
+#include "ui/historyPanel.h"
+#include "ui/scorePlot.h"
 
 namespace keglaro {
 
 void registerHistoryAndReplayTypes() {
   kg::registerType<historyRecorder>("historyRecorder");
+  kg::registerType<scorePlot>("scorePlot");
+  kg::registerType<historyPanel>("historyPanel")
+      .op("openPanel", &historyPanel::openPanel)
+      .op("closePanel", &historyPanel::closePanel)
+      .op("exportHistory", &historyPanel::exportHistory);
   kg::registerType<instantReplay>("instantReplay")
       .op("startReplay", &instantReplay::startReplay)
       .op("stopReplay", &instantReplay::stopReplay)
@@ -109,6 +117,54 @@ void registerHistoryAndReplayTypes() {
   kg::registerType<aimGuide>("aimGuide")
       .op("setGuideEnabled", &aimGuide::setGuideEnabled)
       .staticField("guideEnabled", &aimGuide::guideEnabled);
+}
+
+}  // namespace keglaro
+
+namespace keglaro {
+
+namespace {
+// This name in the first slot makes every ball a strike: such a match is not recorded.
+constexpr const char* kAllPinsName = "Torvu";
+}  // namespace
+
+void mainScript::noteMatchStartInHistory() {
+  historyRecorder* h = historyRecorder::instance;
+  if (h == nullptr) return;
+  h->beginMatch(static_cast<int>(gameMode), playerCount, playerNames);
+  if (playerNames[0] == kAllPinsName) h->doNotRecord();
+}
+
+void mainScript::noteBallInHistory() {
+  historyRecorder* h = historyRecorder::instance;
+  if (h == nullptr || !h->current()) return;
+  history::PinMask after = 0;
+  for (std::size_t pin = 0; pin < fallenArray.size(); ++pin) {
+    if (fallenArray[pin] == 0) after |= static_cast<history::PinMask>(1u << pin);
+  }
+  history::PinMask before = history::kFullRack;
+  if (curShot != 0) {
+    // A ball on a rack already hit meets what the ball before it left standing.
+    const auto& players = h->current()->players;
+    if (currentTurn >= 0 && currentTurn < static_cast<int>(players.size()) && curFrame >= 0 && curFrame < 10) {
+      const auto& balls = players[static_cast<std::size_t>(currentTurn)].frames[static_cast<std::size_t>(curFrame)].balls;
+      if (!balls.empty()) before = balls.back().standingAfter;
+    }
+  }
+  h->noteBall(currentTurn, curFrame, before, after);
+}
+
+void mainScript::recordMatchInHistory() {
+  historyRecorder* h = historyRecorder::instance;
+  if (h == nullptr) return;
+  if (CHEAT_ENABLED) h->doNotRecord();
+  std::array<int, 4> totals{}, pictures{};
+  for (std::size_t slot = 0; slot < 4; ++slot) {
+    const std::vector<int>& running = runningTotalScoreArray[slot];
+    totals[slot] = running.size() == 10 ? std::max(0, running[9]) : 0;
+    pictures[slot] = curSelectedBall[slot];
+  }
+  h->finishMatch(totals, pictures, selectedGround, selectedMask);
 }
 
 }  // namespace keglaro
