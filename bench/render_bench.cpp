@@ -76,10 +76,12 @@ void BM_GameFrame(benchmark::State& state) {
                       y1 = std::to_string(height * 7 / 12);
     app.loadScriptText("0.6 call setGameMode 0\n0.7 call setPlayerCount 1\n0.8 call startGame\n2.5 tap Canvas/Help\n"
                        "5.0 swipe " + x + " " + y0 + " " + x + " " + y1 + " 0.15\n");
-    app.runFor(5.0f);
+    app.runFor(3.0f);
     app.scene().find("levelParent/laneWood2").requireComponent<keglaro::DiffuseReflection>().setEnabled(mirrorOn);
     app.setPresenter(std::move(window));
-    // Warm the renderer's caches (meshes, textures, texts) before timing.
+    // Two seconds in the window before timing, as a player would have: the renderer's caches
+    // (meshes, textures, texts) fill, and the pictures decoded ahead are uploaded.
+    app.runFor(2.0f);
     for (int i = 0; i < 5; ++i) app.frame(kg::Application::kHeadlessFrameTime);
 
     for (auto _ : state) {
