@@ -11,6 +11,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/gl/GlCommon.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/PictureLoader.h"
 #include "platform/render/gl/TextCache.h"
 #include "platform/scene/Transform.h"
 
@@ -112,6 +113,18 @@ struct GlRenderer::Impl {
   int screenWidth = 0;
   int screenHeight = 0;
   bool invertCulling = false;
+
+  // --- pictures decoded ahead (GlRenderer.cpp) ---
+  /// Starts decoding, on a worker, every picture the scene's renderers, images and particles
+  /// name (active or not) that is not loaded yet, so none is read in the frame that first
+  /// shows it. Once per scene.
+  void preloadTextures(Scene& scene);
+  /// Uploads at most one picture that has finished decoding: a few milliseconds a frame.
+  void uploadReadyTexture();
+  const gl::Texture& storeTexture(const std::string& path, const std::string& file, gl::Picture& picture);
+  gl::PictureLoader pictures;
+  const Scene* preloadedScene = nullptr;
+  std::string preloadedSceneName;
 };
 
 }  // namespace kg
