@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
     }
     keglaro::connectGame(app);
     if (!options.script.empty()) app.loadScript(options.script);
+    // The start-up scene's own pictures go to the window before its first frame.
+    if (!options.headless && options.scene.empty()) app.preloadScene(kStartupScene);
     app.loadScene(options.scene.empty() ? kStartupScene : options.scene);
     return app.run();
   } catch (const kg::WindowError& e) {

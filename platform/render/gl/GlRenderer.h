@@ -62,8 +62,10 @@ class GlRenderer : public RenderDevice {
   void renderCamera(Camera& camera) override;
   void setInvertCulling(bool inverted) override;
   void preloadMesh(const std::string& path, const MeshData& mesh) override;
-  void preloadTexture(const std::string& path, int width, int height, const unsigned char* rgba,
-                      bool hasAlpha) override;
+  void preloadTextureStart(const std::string& path, int width, int height, int levels, bool hasAlpha) override;
+  void preloadTextureRows(const std::string& path, int level, int y, int width, int count,
+                          const unsigned char* rgba) override;
+  void preloadTextureDone(const std::string& path) override;
 
   struct Impl;
 
