@@ -1,6 +1,7 @@
 // KEGLARO: ten-pin bowling. Parses the command line and runs the game, in a window or headless.
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "game/GameApp.h"
 #include "game/GameTypes.h"
@@ -54,8 +55,9 @@ int main(int argc, char** argv) {
     keglaro::connectGame(app);
     if (!options.script.empty()) app.loadScript(options.script);
     // The start-up scene's own pictures go to the window before its first frame.
-    if (!options.headless && options.scene.empty()) app.preloadScene(kStartupScene);
-    app.loadScene(options.scene.empty() ? kStartupScene : options.scene);
+    const std::string firstScene = options.scene.empty() ? kStartupScene : options.scene;
+    if (!options.headless && firstScene == kStartupScene) app.preloadScene(firstScene);
+    app.loadScene(firstScene);
     return app.run();
   } catch (const kg::WindowError& e) {
     std::fprintf(stderr, "keglaro: cannot open a window: %s\n(run with --headless where there is no display)\n", e.what());

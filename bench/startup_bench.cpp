@@ -1,10 +1,12 @@
 // The start-up in an offscreen window, frame by frame: the logo scene while the game scene
 // loads in the background, then the hand-over. Reports the worst and the median frame of the
 // logo scene (every frame from the first to the last before the game scene takes over) and of
-// the frames while the load runs, the first frame, the frame that builds the game scene, and
-// when it took over; and the main thread's share of the load (handing the decoded pieces to the
-// renderer): its longest call in one frame and its total. Frames run back to back (no vsync,
-// no frame-rate cap) with their real durations as frame times, as the window does.
+// the frames while the load runs, with how many passed 33 ms; the same for the frames before
+// the load starts, which show what the machine's other work costs; the first frame; the frame
+// that builds the game scene and when it took over; and the main thread's share of the load
+// (handing the decoded pieces to the renderer): its longest call in one frame and its total.
+// Frames run back to back (no vsync, no frame-rate cap) with their real durations as frame
+// times, as the window does.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,7 +39,7 @@ void BM_Startup(benchmark::State& state) {
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const fs::path dir = fs::temp_directory_path() / ("keglaro-startup-bench-" + std::to_string(::getpid()));
 
-  std::vector<double> logoMs, loadingMs;
+  std::vector<double> logoMs, loadingMs, beforeMs;
   double buildMs = 0, handOver = 0, firstMs = 0, longestPumpMs = 0, totalPumpMs = 0;
   for (auto _ : state) {
     keglaro::mainScript::resetStatics();
@@ -78,7 +80,11 @@ void BM_Startup(benchmark::State& state) {
         if (app.clock().frameCount() == 1) firstMs = ms;
         logoMs.push_back(ms);
         // From the start of the background load (2.5 s of game time) to the hand-over.
-        if (app.clock().time() >= 2.5f) loadingMs.push_back(ms);
+        if (app.clock().time() >= 2.5f) {
+          loadingMs.push_back(ms);
+        } else if (app.clock().frameCount() > 1) {
+          beforeMs.push_back(ms);  // the same scene before the load starts: the machine's own noise
+        }
       } else {
         buildMs = ms;
         handOver = app.clock().realtimeSinceStartup();
@@ -100,6 +106,14 @@ void BM_Startup(benchmark::State& state) {
     state.counters["loading_frames"] = static_cast<double>(loadingMs.size());
     state.counters["loading_median_ms"] = loadingMs[loadingMs.size() / 2];
     state.counters["loading_worst_ms"] = loadingMs.back();
+    state.counters["loading_over_33ms"] = static_cast<double>(
+        std::count_if(loadingMs.begin(), loadingMs.end(), [](double ms) { return ms > 33.0; }));
+  }
+  std::sort(beforeMs.begin(), beforeMs.end());
+  if (!beforeMs.empty()) {
+    state.counters["before_load_worst_ms"] = beforeMs.back();
+    state.counters["before_load_over_33ms"] = static_cast<double>(
+        std::count_if(beforeMs.begin(), beforeMs.end(), [](double ms) { return ms > 33.0; }));
   }
   state.counters["first_frame_ms"] = firstMs;
   state.counters["upload_longest_ms"] = longestPumpMs;

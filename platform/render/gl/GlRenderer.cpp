@@ -414,9 +414,15 @@ void GlRenderer::preloadTextureStart(const std::string& path, int width, int hei
   t.mipmapped = levels > 1;
   glGenTextures(1, &t.name);
   glBindTexture(GL_TEXTURE_2D, t.name);
-  for (int level = 0; level < levels; ++level) {
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, std::max(1, width >> level), std::max(1, height >> level), 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+  // Immutable storage where the driver has it: reserved, not filled, so this stays cheap.
+  static const bool storage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+  if (storage) {
+    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
+  } else {
+    for (int level = 0; level < levels; ++level) {
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, std::max(1, width >> level), std::max(1, height >> level), 0,
+                   GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
   }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);

@@ -51,6 +51,11 @@ class GlRenderer : public RenderDevice {
   /// in increasing depth, then every canvas.
   void drawFrame(Scene& scene, unsigned framebuffer, int width, int height);
 
+  /// Draws a few throwaway interface quads into `framebuffer` and clears it again, so a driver
+  /// that builds its shader variants on first use (Mesa's llvmpipe) does so now, while the
+  /// window opens, rather than in the game's first frame.
+  void warmUp(unsigned framebuffer, int width, int height);
+
   /// RGBA pixels of the framebuffer `framebuffer`, `width` x `height`, bottom row first.
   std::vector<unsigned char> readPixels(unsigned framebuffer, int width, int height) const;
 
