@@ -148,9 +148,6 @@ class mainScript : public kg::Component {
   void callbackRestart();
   void gameCompleteEvent();
   void saveTotalTime();
-
-  // ---- Usage events (services/) ----
-  void AAAAASetAnalyticsValue(std::string AnalyticName);
   std::string formatTime(int curTime);
   void setHighScoresText();
   void startAiThrow();
@@ -213,6 +210,9 @@ class mainScript : public kg::Component {
   // ---- Music and sound (presentation/) ----
   void setMenuMusicVol(float factor);
   void playOneShot(kg::AudioClip* clip);
+
+  // ---- Usage events (services/) ----
+  void AAAAASetAnalyticsValue(std::string AnalyticName);
 
   // ---- Instance fields, in declaration order ----
   int i = 0, j = 0;  // shared scratch counters; the controller's loops use locals instead
