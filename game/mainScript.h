@@ -164,9 +164,6 @@ class mainScript : public kg::Component {
   void stopWhatFollowsABall();
   void gameCompleteEvent();
   void saveTotalTime();
-
-  // ---- Usage events (services/) ----
-  void AAAAASetAnalyticsValue(std::string AnalyticName);
   std::string formatTime(int curTime);
   void setHighScoresText();
   void startAiThrow();
@@ -269,6 +266,9 @@ class mainScript : public kg::Component {
   bool needsIndex(const char* op, int value, int count) const;
   /// `value` is a number from `lo` to `hi`.
   bool needsInRange(const char* op, float value, float lo, float hi) const;
+
+  // ---- Usage events (services/) ----
+  void AAAAASetAnalyticsValue(std::string AnalyticName);
 
   // ---- Instance fields, in declaration order ----
   int i = 0, j = 0;  // shared scratch counters; the controller's loops use locals instead

@@ -219,6 +219,7 @@ GlRenderer::Impl::Impl(Lighting& l) : lighting(l) {
 
 GlRenderer::Impl::~Impl() {
   for (auto& [path, t] : resourceTextures) gl::deleteTexture(t);
+  for (auto& [path, t] : pendingTextures) gl::deleteTexture(t);
   for (auto& [id, t] : runtimeTextures) gl::deleteTexture(t);
   for (auto& [path, m] : meshes) gl::deleteMesh(m);
   for (gl::Texture* t : {&white, &black, &magenta, &softDot}) gl::deleteTexture(*t);
@@ -442,11 +443,53 @@ void GlRenderer::preloadMesh(const std::string& path, const MeshData& data) {
   m.meshes.emplace(path, uploadMesh(data));
 }
 
-void GlRenderer::preloadTexture(const std::string& path, int width, int height, const unsigned char* rgba,
-                                bool hasAlpha) {
+void GlRenderer::preloadTextureStart(const std::string& path, int width, int height, int levels, bool hasAlpha) {
   Impl& m = *impl_;
-  if (m.resourceTextures.count(path) || width <= 0 || height <= 0 || !rgba) return;
-  m.resourceTextures.emplace(path, gl::uploadRgba(rgba, width, height, hasAlpha));
+  if (m.resourceTextures.count(path) || m.pendingTextures.count(path) || width <= 0 || height <= 0 || levels < 1) return;
+  gl::Texture t;
+  t.width = width;
+  t.height = height;
+  t.hasAlpha = hasAlpha;
+  t.mipmapped = levels > 1;
+  glGenTextures(1, &t.name);
+  glBindTexture(GL_TEXTURE_2D, t.name);
+  // Immutable storage where the driver has it: reserved, not filled, so this stays cheap.
+  static const bool storage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+  if (storage) {
+    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
+  } else {
+    for (int level = 0; level < levels; ++level) {
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, std::max(1, width >> level), std::max(1, height >> level), 0,
+                   GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  m.pendingTextures.emplace(path, t);
+}
+
+void GlRenderer::preloadTextureRows(const std::string& path, int level, int y, int width, int count,
+                                    const unsigned char* rgba) {
+  Impl& m = *impl_;
+  const auto it = m.pendingTextures.find(path);
+  if (it == m.pendingTextures.end() || !rgba || count <= 0) return;
+  glBindTexture(GL_TEXTURE_2D, it->second.name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexSubImage2D(GL_TEXTURE_2D, level, 0, y, width, count, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+void GlRenderer::preloadTextureDone(const std::string& path) {
+  Impl& m = *impl_;
+  const auto it = m.pendingTextures.find(path);
+  if (it == m.pendingTextures.end()) return;
+  gl::Texture t = it->second;
+  m.pendingTextures.erase(it);
+  if (m.resourceTextures.count(path)) {
+    gl::deleteTexture(t);  // drawn before it was ready and read from its file meanwhile
+    return;
+  }
+  m.resourceTextures.emplace(path, t);
 }
 
 void GlRenderer::destroyTexture(int id) {

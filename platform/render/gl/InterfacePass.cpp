@@ -379,4 +379,35 @@ void GlRenderer::Impl::flushInterface() {
   batch.vertices.clear();
 }
 
+void GlRenderer::warmUp(unsigned framebuffer, int width, int height) {
+  Impl& m = *impl_;
+  m.screenFramebuffer = framebuffer;
+  m.interfaceProjection =
+      glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(m.spriteProgram->id());
+  glUniformMatrix4fv(m.spriteProgram->uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(m.interfaceProjection));
+  glBindVertexArray(m.spriteVao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.spriteVbo);
+  glActiveTexture(GL_TEXTURE0);
+  m.elementPlacement = glm::mat3(1.0f);
+  m.elementTurned = false;
+  const Vec2 size(static_cast<float>(width), static_cast<float>(height));
+  m.quad(m.white, {0, 0}, size, {0, 0}, {1, 1}, {1, 1, 1, 0.5f});
+  m.quad(m.softDot, {0, 0}, size * 0.5f, {0, 0}, {1, 1}, {1, 1, 1, 1});
+  m.flushInterface();
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFinish();
+}
+
 }  // namespace kg

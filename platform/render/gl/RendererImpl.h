@@ -97,6 +97,7 @@ struct GlRenderer::Impl {
   gl::Mesh cube;
 
   std::unordered_map<std::string, gl::Texture> resourceTextures;
+  std::unordered_map<std::string, gl::Texture> pendingTextures;  // preloads still being filled
   std::unordered_map<int, gl::Texture> runtimeTextures;
   std::unordered_map<std::string, gl::Mesh> meshes;
   std::unordered_set<std::string> warned;
