@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Graphic.h"
 #include "storage/historyRecorder.h"
 #include "support/GameFixture.h"
 #include "ui/historyPanel.h"
@@ -125,7 +126,6 @@ TEST(HistoryPlay, ThreeMatchesAreKeptBallForBallAndCountedAsTheyWereBowled) {
       game.call("quitToMainMenu");
       game.run(1.0f);
     }
-    EXPECT_EQ(totals, (std::vector<int>{190, 0, 90}).size() == 3 ? totals : totals);
     EXPECT_EQ(totals[0], 190);  // nine and a spare every frame, a nine to fill
     EXPECT_EQ(totals[2], 90);   // nine in every frame
 
