@@ -104,26 +104,34 @@ void KeyboardPlay::onFrame() {
 }
 
 void KeyboardPlay::showHelpFor(kg::InputDevice device) {
-  kg::GameObject* obj = scene().tryFind("Canvas/Help/Texts");
-  kg::Text* text = obj ? obj->getComponent<kg::Text>() : nullptr;
-  if (!text) return;
-  if (!touchHelpKept_) {
-    touchHelp_ = text->text;
-    touchHelpKept_ = true;
+  // The help's captions as the scene has them are the finger's; the keyboard and the pad get
+  // their own keys named in the same places.
+  struct Caption {
+    const char* path;
+    const char* keyboard;
+    const char* pad;
+  };
+  static constexpr Caption kCaptions[] = {
+      {"Canvas/Help/Swipe/Caption", "LEFT AND RIGHT SLIDE THE BALL. HOLD SPACE AND LET GO TO THROW.",
+       "THE D-PAD SLIDES THE BALL. HOLD A AND LET GO TO THROW."},
+      {"Canvas/Help/Hook/Caption", "LEFT AND RIGHT WHILE THE BALL ROLLS CURVE IT.",
+       "THE D-PAD WHILE THE BALL ROLLS CURVES IT."},
+      {"Canvas/Help/Scorecard/Caption", "ENTER PUTS THE SCORECARD AWAY. P PAUSES THE GAME.",
+       "A PUTS THE SCORECARD AWAY. START PAUSES THE GAME."},
+      {"Canvas/Help/TapToStart", "PRESS ENTER TO START", "PRESS A TO START"},
+  };
+  for (std::size_t k = 0; k < std::size(kCaptions); ++k) {
+    kg::GameObject* obj = scene().tryFind(kCaptions[k].path);
+    kg::Text* text = obj ? obj->getComponent<kg::Text>() : nullptr;
+    if (!text) continue;
+    if (touchHelp_.size() <= k) touchHelp_.resize(std::size(kCaptions));
+    if (!touchHelpKept_) touchHelp_[k] = text->text;
+    const std::string wanted = device == kg::InputDevice::Keyboard  ? kCaptions[k].keyboard
+                               : device == kg::InputDevice::Gamepad ? kCaptions[k].pad
+                                                                    : touchHelp_[k];
+    if (text->text != wanted) text->text = wanted;
   }
-  const char* wanted = nullptr;
-  switch (device) {
-    case kg::InputDevice::Pointer: wanted = touchHelp_.c_str(); break;
-    case kg::InputDevice::Keyboard:
-      wanted = "LEFT / RIGHT: SLIDE THE BALL\n\nHOLD SPACE, LET GO TO THROW\n\nLEFT / RIGHT AS IT ROLLS: CURVE IT\n\n"
-               "P: PAUSE\n\nPRESS ENTER TO START";
-      break;
-    case kg::InputDevice::Gamepad:
-      wanted = "D-PAD: SLIDE THE BALL\n\nHOLD A, LET GO TO THROW\n\nD-PAD AS IT ROLLS: CURVE IT\n\n"
-               "START: PAUSE\n\nPRESS A TO START";
-      break;
-  }
-  if (text->text != wanted) text->text = wanted;
+  touchHelpKept_ = true;
 }
 
 void KeyboardPlay::aimAndThrow(float dt, float now) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/input/Input.h"
 #include "platform/scene/Component.h"
@@ -42,7 +43,7 @@ class KeyboardPlay : public kg::Component {
   void steer(float dt);
 
   mainScript* game_ = nullptr;
-  std::string touchHelp_;  // the help screen's own text, for the pointer
+  std::vector<std::string> touchHelp_;  // the help screen's own captions, for the pointer
   bool touchHelpKept_ = false;
   bool charging_ = false;
   float chargeStart_ = 0;

@@ -62,6 +62,8 @@ class Button : public Selectable {
   BindingList onClick;
   /// Listeners from code; they live as long as the button.
   void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
+  /// Whether code (rather than the scene) listens to the clicks.
+  bool hasListeners() const { return !listeners_.empty(); }
   /// What a click does, also for scripted calls. Does nothing when not interactable.
   void click();
 

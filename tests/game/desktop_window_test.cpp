@@ -81,7 +81,7 @@ TEST_F(DesktopWindow, ALandscapeWindowDimsItsSidesWithTheCentredLayout) {
   std::ofstream(dir_ / "play.txt") << "2.5 call switchScreen Help\n";
   const std::string cmd = std::string("LSAN_OPTIONS=suppressions=") + KEGLARO_SOURCE_DIR +
                           "/tests/lsan.supp SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + KEGLARO_EXE +
-                          " --size 1280x720 --data-dir " + (dir_ / "data").string() + " --script " +
+                          " --scene 1 --size 1280x720 --data-dir " + (dir_ / "data").string() + " --script " +
                           (dir_ / "play.txt").string() + " --screenshot 2.4:" + (dir_ / "menu.png").string() +
                           " --screenshot 4.5:" + (dir_ / "help.png").string() + " --quit-after 4.6 > " +
                           (dir_ / "log.txt").string() + " 2>&1";

@@ -160,7 +160,8 @@ TEST(Interface, EveryControlOfEveryScreenIsBoundToAnOperationThatExists) {
   ASSERT_GT(buttons.size(), 40u);
   for (kg::Button* b : buttons) {
     SCOPED_TRACE(b->gameObject().path());
-    EXPECT_FALSE(b->onClick.bindings.empty()) << "a button that does nothing";
+    // Bound in the scene, or listened to by the code that owns it (the house ads).
+    EXPECT_TRUE(!b->onClick.bindings.empty() || b->hasListeners()) << "a button that does nothing";
     EXPECT_TRUE(b->onClick.resolved());
     for (const kg::Binding& binding : b->onClick.bindings) {
       const kg::TypeInfo* type = kg::TypeRegistry::instance().find(binding.component);

@@ -185,8 +185,8 @@ TEST(KeyboardPlay, FromTheMainMenuToTheFirstBallWithTheGamepadAlone) {
     g.runUntil([] { return mainScript::btnAnimValue == 0.0f; }, 3.0f);
     g.run(0.3f);
   }
-  const std::string help = g.scene().find("Canvas/Help/Texts").requireComponent<kg::Text>().text;
-  EXPECT_NE(help.find("HOLD A, LET GO TO THROW"), std::string::npos) << "the help names the gamepad's buttons: " << help;
+  const std::string help = g.scene().find("Canvas/Help/Swipe/Caption").requireComponent<kg::Text>().text;
+  EXPECT_NE(help.find("HOLD A AND LET GO TO THROW"), std::string::npos) << "the help names the gamepad's buttons: " << help;
   g.play(a);
   ASSERT_TRUE(g.runUntil(
       [&] { return mainScript::curScreen == "InGame" && g.ms().pinsUpDownAnimValue == 0.0f && mainScript::btnAnimValue == 0.0f; },
@@ -223,7 +223,7 @@ TEST(KeyboardPlay, NoThrowWhileTheScorecardIsUpAndATouchThrowStillWorks) {
   g.call("startGame");
   ASSERT_TRUE(g.runUntil([] { return mainScript::curScreen == "Help"; }, 3.0f));
   g.run(0.2f);
-  const kg::Text& help = g.scene().find("Canvas/Help/Texts").requireComponent<kg::Text>();
+  const kg::Text& help = g.scene().find("Canvas/Help/TapToStart").requireComponent<kg::Text>();
   EXPECT_NE(help.text.find("PRESS ENTER TO START"), std::string::npos) << help.text;
   g.play("0 down 540 900\n");
   g.run(0.05f);
