@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/mainScript.h"
+#include "presentation/instantReplay.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Math.h"
 #include "platform/input/Input.h"
@@ -179,15 +180,17 @@ void mainScript::findUIObjectsAndComponents() {
 
 void mainScript::onFrame() {
   const kg::Input& input = *scene().services().input;
+  // An instant replay on screen takes the pointer and the back key for itself.
+  const bool replay = instantReplay::replayActive;
   updateMenuSystem();
-  if (input.backReleased()) backButtonFunctions();
+  if (input.backReleased() && !replay) backButtonFunctions();
   if (bBallSelectionActive) ballSelectionUpdate();
   if (curScreen == "ChangeAlley") changeAlleyUpdate();
-  if (scorecardActive) scorecardStep();
+  if (scorecardActive && !replay) scorecardStep();
   if (playerCount != 1) curTurnDisplayStep();
   if (curScreen == "Help") {
     if (input.pointerReleased()) backButtonFunctions();
-  } else if (curScreen == "InGame" && !bGamePaused && !bGameComplete && !aiPlaying && !bBallSelectionActive) {
+  } else if (curScreen == "InGame" && !bGamePaused && !bGameComplete && !aiPlaying && !bBallSelectionActive && !replay) {
     inGameInputStep();
   }
   wiperShadowStep();

@@ -15,11 +15,14 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Services.h"
 #include "platform/scene/Transform.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/time/Clock.h"
+#include "storage/PrefKeys.h"
 
 namespace keglaro {
 
 bool instantReplay::replayActive = false;
+bool instantReplay::strikeReplays = false;
 
 namespace {
 
@@ -34,8 +37,23 @@ void logEvent(kg::Scene& s, const std::string& text) {
 
 }  // namespace
 
+void instantReplay::onCreate() {
+  replayActive = false;
+  const kg::Prefs* prefs = scene().services().prefs;
+  strikeReplays = prefs != nullptr && keys::read(*prefs, keys::strikeReplays);
+}
+
+void instantReplay::setStrikeReplays(bool on) {
+  // Showing the stored value (the Settings switch appearing) writes nothing.
+  if (on == strikeReplays) return;
+  strikeReplays = on;
+  if (kg::Prefs* prefs = scene().services().prefs) keys::write(*prefs, keys::strikeReplays, on);
+}
+
 void instantReplay::onStart() {
   kg::Scene& s = scene();
+  replayButton_ = s.tryFind("Canvas/InGame/ScorecardParent/ReplayBtn");
+  if (replayButton_ != nullptr) replayButton_->setActive(false);
   controller_ = s.find("ball").getComponent<mainScript>();
   real_[0] = &s.find("ball/ballMesh");
   for (int n = 0; n < 10; ++n) real_[1 + n] = &s.find("pin" + std::to_string(n));
@@ -59,6 +77,7 @@ void instantReplay::onPhysicsStep() {
   const bool shot = controller_->shotStarted;
   if (shot && !wasShot_) {
     // A new ball: the old recording gives way.
+    if (replayButton_ != nullptr) replayButton_->setActive(false);
     steps_.clear();
     impactStep_ = -1;
     recording_ = true;
@@ -73,6 +92,12 @@ void instantReplay::onPhysicsStep() {
     recording_ = false;
     logEvent(scene(), "recorded " + std::to_string(steps_.size()) + " steps, first contact at step " +
                           std::to_string(impactStep_));
+    if (replayButton_ != nullptr) replayButton_->setActive(steps_.size() > 1);
+    // All ten down with the first ball on a rack: a strike, replayed when the player asked.
+    if (strikeReplays && controller_->curShot == 0 && controller_->totalFallenPins == 10 &&
+        mainScript::curScreen == "InGame" && !controller_->bGamePaused) {
+      startReplay();
+    }
   }
 }
 

@@ -43,7 +43,11 @@ class instantReplay : public kg::Component {
 
   /// True while a replay is on screen; the controller ignores the pointer then.
   static bool replayActive;
+  /// Every strike is replayed by itself (a Settings switch, off unless the player turns it on).
+  static bool strikeReplays;
+  void setStrikeReplays(bool on);
 
+  void onCreate() override;
   void onStart() override;
   void onPhysicsStep() override;
   void onFrame() override;
@@ -76,6 +80,7 @@ class instantReplay : public kg::Component {
   std::array<kg::MeshRenderer*, kBodies> realRenderers_{};
   std::array<kg::GameObject*, kBodies> standIns_{};
   kg::GameObject* cameraObj_ = nullptr;
+  kg::GameObject* replayButton_ = nullptr;  // on the scorecard, shown when there is a ball to replay
   kg::Camera* camera_ = nullptr;
 
   std::vector<Step> steps_;

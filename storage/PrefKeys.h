@@ -118,6 +118,8 @@ inline std::string userRated(std::string_view version) { return "userRated" + st
 // ---- The game's own additions (no key above is touched by them) ------------------------------
 /// The aim guide's dotted line while aiming (Settings). Default off.
 inline constexpr BoolKey aimGuideEnabled{"aimGuideEnabled", false};
+/// Every strike replayed by itself from the low camera by the deck (Settings). Default off.
+inline constexpr BoolKey strikeReplays{"strikeReplays", false};
 
 // ---- Typed access -----------------------------------------------------------------------------
 inline int read(const kg::Prefs& prefs, const IntKey& key) { return prefs.getInt(key.name, key.def); }

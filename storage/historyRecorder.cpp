@@ -113,7 +113,9 @@ void registerHistoryAndReplayTypes() {
   kg::registerType<instantReplay>("instantReplay")
       .op("startReplay", &instantReplay::startReplay)
       .op("stopReplay", &instantReplay::stopReplay)
-      .staticField("replayActive", &instantReplay::replayActive);
+      .op("setStrikeReplays", &instantReplay::setStrikeReplays)
+      .staticField("replayActive", &instantReplay::replayActive)
+      .staticField("strikeReplays", &instantReplay::strikeReplays);
   kg::registerType<aimGuide>("aimGuide")
       .op("setGuideEnabled", &aimGuide::setGuideEnabled)
       .staticField("guideEnabled", &aimGuide::guideEnabled);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/Input.h"
+#include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/time/Clock.h"
@@ -154,6 +155,53 @@ TEST(AimGuide, TheSettingIsKeptAndShowingItWritesNothing) {
     EXPECT_TRUE(game.scene().find("Canvas/Settings/AimGuideToggle").requireComponent<kg::Toggle>().isOn());
   }
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Replay, TheScorecardButtonAndTheStrikeSwitchStartIt) {
+  kgtest::Game game;
+  kgtest::startMatch(game);
+  instantReplay& replay = replayOf(game);
+  kg::GameObject& button = game.scene().find("Canvas/InGame/ScorecardParent/ReplayBtn");
+  EXPECT_FALSE(button.activeSelf()) << "nothing to replay before the first ball";
+
+  game.play("0.1 swipe 540 300 560 1100 0.25\n");
+  ASSERT_TRUE(game.runUntil([&] { return game.ms().shotStarted; }, 3.0f));
+  ASSERT_TRUE(game.runUntil([&] { return !replay.recording() && replay.recorded().size() > 10; }, 20.0f));
+  EXPECT_FALSE(instantReplay::replayActive) << "strikes are not replayed unless the player asks";
+  EXPECT_TRUE(button.activeSelf());
+  // The scorecard is down after the ball: its REPLAY button starts the replay, and the match
+  // behind it does not take the tap.
+  ASSERT_TRUE(game.runUntil([&] { return game.ms().scorecardAnimValue < 0.05f; }, 5.0f));
+  const bool cardUp = game.ms().scorecardActive;
+  game.play("0.05 tap Canvas/InGame/ScorecardParent/ReplayBtn\n");
+  game.run(0.2f);
+  EXPECT_TRUE(instantReplay::replayActive);
+  EXPECT_EQ(game.ms().scorecardActive, cardUp);
+  game.play("0.05 key escape\n");
+  game.run(0.2f);
+  EXPECT_FALSE(instantReplay::replayActive) << "the back key skips it";
+  EXPECT_FALSE(game.ms().bGamePaused) << "and only skips it";
+
+  // With the switch on, a strike replays by itself.
+  replay.setStrikeReplays(true);
+  EXPECT_TRUE(game.app().services().prefs->getInt("strikeReplays") == 1);
+  ASSERT_TRUE(kgtest::waitForNextThrow(game, 25.0f));
+  if (game.ms().curShot == 1) {  // the first ball left pins: bowl the second one first
+    game.play("0.1 swipe 540 300 560 1100 0.25\n");
+    ASSERT_TRUE(game.runUntil([&] { return game.ms().shotStarted; }, 3.0f));
+    ASSERT_TRUE(kgtest::waitForNextThrow(game, 25.0f));
+  }
+  ASSERT_EQ(game.ms().curShot, 0);
+  game.play("0.1 swipe 540 300 560 1100 0.25\n");
+  ASSERT_TRUE(game.runUntil([&] { return game.ms().ballReachedEnd; }, 10.0f));
+  // Whatever this ball did, the deck counts all ten down: a strike.
+  game.ms().fallenArray.fill(1);
+  game.ms().totalFallenPins = 10;
+  EXPECT_TRUE(game.runUntil([] { return instantReplay::replayActive; }, 20.0f));
 }
 
 }  // namespace

@@ -1062,8 +1062,28 @@ def settings():
         tooltip("SpinTooltip1", "SLIDE YOUR FINGER LEFT OR RIGHT WHILE THE BALL ROLLS TO CURVE IT."),
         tooltip("SpinTooltip2", "SWING OUT AND BACK AT THE END OF THE SWIPE TO HOOK THE BALL."),
         aim_guide_row(row),
+        strike_replay_row(row),
         back_button(),
     ], backdrop=[0, 0, 0, 0.6])
+
+
+def strike_replay_row(row):
+    """Every strike replayed by itself from the low camera by the deck. Off by default."""
+    return row("StrikeReplayToggle", "REPLAY EVERY STRIKE", -520,
+               [call("setStrikeReplays", target="replay", component="instantReplay")],
+               "Textures/UI/toggleOff", "Textures/UI/toggleOn", (150, 75),
+               [{"type": "toggleOnEnabled", "targetGameObject": "replay", "targetScript": "instantReplay",
+                 "targetVariable": "strikeReplays"}])
+
+
+def with_replay_button(screen_obj):
+    """The scorecard's REPLAY button, left of the name buttons; shown once a ball is recorded."""
+    for child in screen_obj["children"]:
+        if child["name"] == "ScorecardParent":
+            child["children"].append(button(
+                "ReplayBtn", "REPLAY", rect((0, 1), pivot=(0, 1), pos=(20, -182), size=(210, 84)),
+                call("startReplay", target="replay", component="instantReplay"), color=BUTTON, size=34))
+    return screen_obj
 
 
 def aim_guide_row(row):
@@ -1179,7 +1199,7 @@ def canvas():
         about(),
         ball_select_screen(),
         with_history(stats()),
-        in_game_widgets(in_game()), pause(), game_over(),
+        with_replay_button(in_game_widgets(in_game())), pause(), game_over(),
         message_box(),
         help_screen(),
         settings(),
