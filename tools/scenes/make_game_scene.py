@@ -767,7 +767,7 @@ def with_history(stats_screen):
     captions = ["FIRST BALL AVERAGE", "STRIKES", "SPARES MADE", "SINGLE PINS MADE", "SPLITS MADE",
                 "OPEN FRAMES A GAME"]
     for n, caption in enumerate(captions):
-        figures.append(ui(f"Row{n}", centre(560 - n * 82, 940, 74), components=[
+        figures.append(ui(f"Row{n}", centre(590 - n * 70, 940, 64), components=[
             image("", [1, 1, 1, 0.06 if n % 2 else 0.12], raycastTarget=False)], children=[
             label("Label", caption, rect((0, 0), (0.55, 1), pivot=(0, 0.5), pos=(30, 0), size=(-30, 0)), size=34,
                   align="left"),
@@ -778,16 +778,16 @@ def with_history(stats_screen):
     for r, row in enumerate(rows):
         for k, n in enumerate(row):
             x = (k - (len(row) - 1) / 2) * 112
-            pins.append(ui(f"Pin{n}", rect((0.5, 0.5), pos=(x, -95 + r * 78), size=(92, 70)), components=[
+            pins.append(ui(f"Pin{n}", rect((0.5, 0.5), pos=(x, -110 + r * 70), size=(92, 60)), components=[
                 image("Textures/UI/panel", [0.18, 0.32, 0.42, 1], raycastTarget=False)], children=[
                 label("Share", "", full(), size=30)]))
-    panel = ui("Panel", full(), active=False, components=[image("", [0.03, 0.04, 0.1, 0.97])], children=[
-        label("Title", "YOUR GAME", centre(760, 900, 110), size=70, color=GOLD),
-        label("Games", "", centre(655, 900, 60), size=32),
+    panel = ui("Panel", full(), active=False, components=[image("", [0.03, 0.04, 0.1, 1])], children=[
+        label("Title", "YOUR GAME", centre(770, 900, 110), size=70, color=GOLD),
+        label("Games", "", centre(675, 900, 60), size=32),
         ui("Figures", full(), children=figures),
-        label("RackTitle", "PINS LEFT STANDING", centre(100, 900, 60), size=34),
+        label("RackTitle", "PINS LEFT STANDING", centre(170, 900, 60), size=34),
         ui("Rack", full(), children=pins),
-        ui("Plot", centre(-400, 980, 430), components=[image("", [1, 1, 1, 0.05], raycastTarget=False),
+        ui("Plot", centre(-390, 980, 400), components=[image("", [1, 1, 1, 0.05], raycastTarget=False),
                                                        {"type": "scorePlot"}]),
         button("ExportBtn", "EXPORT CSV", rect((0.5, 0.5), pos=(-220, -700), size=(400, 110)), panel_op("exportHistory"),
                color=BUTTON_ALT, size=40),
