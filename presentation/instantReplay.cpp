@@ -26,10 +26,10 @@ bool instantReplay::strikeReplays = false;
 
 namespace {
 
-// A low camera on the left of the deck, looking across the rack towards the oncoming ball.
-const kg::Vec3 kReplayCamPos{-9.0f, 2.4f, 79.0f};
-const kg::Vec3 kReplayCamTarget{0.5f, 1.3f, 87.0f};
-constexpr float kReplayFov = 42.0f;
+// A low camera over the left gutter short of the deck, looking across the rack as the ball comes in.
+const kg::Vec3 kReplayCamPos{-5.2f, 2.3f, 73.0f};
+const kg::Vec3 kReplayCamTarget{0.6f, 1.1f, 88.0f};
+constexpr float kReplayFov = 46.0f;
 
 void logEvent(kg::Scene& s, const std::string& text) {
   if (s.services().events != nullptr) s.services().events->add("replay", text);
@@ -53,6 +53,7 @@ void instantReplay::setStrikeReplays(bool on) {
 void instantReplay::onStart() {
   kg::Scene& s = scene();
   replayButton_ = s.tryFind("Canvas/InGame/ScorecardParent/ReplayBtn");
+  termBanner_ = s.tryFind("Canvas/InGame/TermDisplayParent");
   if (replayButton_ != nullptr) replayButton_->setActive(false);
   controller_ = s.find("ball").getComponent<mainScript>();
   real_[0] = &s.find("ball/ballMesh");
@@ -145,6 +146,10 @@ void instantReplay::startReplay() {
     realRenderers_[b]->setEnabled(false);
     standIns_[b]->setActive(true);
   }
+  if (termBanner_ != nullptr) {
+    termBannerWasShown_ = termBanner_->activeSelf();
+    termBanner_->setActive(false);
+  }
   savedCamPos_ = cameraObj_->transform().position();
   savedCamRot_ = cameraObj_->transform().rotation();
   savedFov_ = camera_->fieldOfView;
@@ -168,6 +173,7 @@ void instantReplay::stopReplay() {
   cameraObj_->transform().setPosition(savedCamPos_);
   cameraObj_->transform().setRotation(savedCamRot_);
   camera_->fieldOfView = savedFov_;
+  if (termBanner_ != nullptr) termBanner_->setActive(termBannerWasShown_);
   scene().services().clock->setTimeScale(savedTimeScale_);
   logEvent(scene(), "ended at " + std::to_string(trackTime_) + " s");
 }

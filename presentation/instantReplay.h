@@ -81,6 +81,8 @@ class instantReplay : public kg::Component {
   std::array<kg::GameObject*, kBodies> standIns_{};
   kg::GameObject* cameraObj_ = nullptr;
   kg::GameObject* replayButton_ = nullptr;  // on the scorecard, shown when there is a ball to replay
+  kg::GameObject* termBanner_ = nullptr;    // the strike banner: put away while the replay shows
+  bool termBannerWasShown_ = false;
   kg::Camera* camera_ = nullptr;
 
   std::vector<Step> steps_;
