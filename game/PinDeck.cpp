@@ -162,10 +162,7 @@ void mainScript::gutterballSoundInvoke() {
 }
 
 void mainScript::fallTriggerOnExit(int pinName) {
-  if (pinName < 0 || pinName > 9) {
-    kg::logWarning("fallTriggerOnExit " + std::to_string(pinName) + " ignored: pins are 0 to 9");
-    return;
-  }
+  if (!needsIndex("fallTriggerOnExit", pinName, 10)) return;
   if (pinsUpDownAnimValue != 0.0f || fallenArray[static_cast<std::size_t>(pinName)] == 1) return;
   uiPinsDisplayObjArray[static_cast<std::size_t>(pinName)]->setActive(false);
   fallenArray[static_cast<std::size_t>(pinName)] = 1;
@@ -200,6 +197,7 @@ void mainScript::movePinSetterUpInvoke() {
 }
 
 void mainScript::moveRemainingPinsUpInvoke() {
+  if (!needsMatch("moveRemainingPinsUpInvoke")) return;
   if (pinsUpDownAnimValue == 0.0f) {
     for (std::size_t pin = 0; pin < 10; ++pin)
       if (fallenArray[pin] == 0) pinsRigidbodyArray[pin]->setKinematic(true);
@@ -228,6 +226,7 @@ void mainScript::moveRemainingPinsUpInvoke() {
 }
 
 void mainScript::moveRemainingPinsDownInvoke() {
+  if (!needsMatch("moveRemainingPinsDownInvoke")) return;
   pinsUpDownAnimValue -= 0.01f;
   for (std::size_t pin = 0; pin < 10; ++pin)
     if (fallenArray[pin] == 0) SetPositionY(pinsArray[pin]->transform(), kPinLift * pinsUpDownAnimValue);

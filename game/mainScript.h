@@ -164,6 +164,9 @@ class mainScript : public kg::Component {
   void stopWhatFollowsABall();
   void gameCompleteEvent();
   void saveTotalTime();
+
+  // ---- Usage events (services/) ----
+  void AAAAASetAnalyticsValue(std::string AnalyticName);
   std::string formatTime(int curTime);
   void setHighScoresText();
   void startAiThrow();
@@ -230,10 +233,36 @@ class mainScript : public kg::Component {
   void changeAlleyUpdate();
   void showChangeAlley();
   void hideChangeAlley();
+  void onClickBallSelect();
+  void onClickBallSelectOk();
+  void onRandomBallToggle(bool val);
+  void switchBallSelectSet(int val);
+  void onClickBallSelectArrow(int val);
+  void setBallSelectArrowPos();
+  void onClickChangeAlley();
+  void onClickChangeAlleyOk();
+  void onClickGroundSelectArrow(int val);
+  void onClickMaskSelectArrow(int val);
+  void onRandomAlleyToggle(bool val);
+  void onClickRandomAlleyToggle();
+  void setRandomAlley();
+  void showHideMaskParticle();
 
   // ---- Music and sound (presentation/) ----
   void setMenuMusicVol(float factor);
   void playOneShot(kg::AudioClip* clip);
+
+  // ---- Checks of named operations (game/OperationGuards.cpp) ----
+  // A button, a timer or a script can call any operation at any moment; the first statement of
+  // one that needs more than the scene refuses with one warning naming `op` when it cannot run.
+  /// A match is set up: score rows, a player count of 1 to 4 and a current player among them.
+  bool needsMatch(const char* op) const;
+  /// needsMatch, the match not complete, and the current player has a ball left to record.
+  bool needsBallInPlay(const char* op) const;
+  /// `value` is an index into `count` slots.
+  bool needsIndex(const char* op, int value, int count) const;
+  /// `value` is a number from `lo` to `hi`.
+  bool needsInRange(const char* op, float value, float lo, float hi) const;
 
   // ---- Instance fields, in declaration order ----
   int i = 0, j = 0;  // shared scratch counters; the controller's loops use locals instead

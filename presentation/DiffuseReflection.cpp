@@ -1,6 +1,8 @@
 #include "presentation/DiffuseReflection.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/render/Material.h"
@@ -23,12 +25,24 @@ void DiffuseReflection::onCreate() {
   cameraReflection->setEnabled(false);
 }
 
+std::vector<kg::Material*> DiffuseReflection::floorMaterials() const {
+  std::vector<kg::Material*> out;
+  for (const auto& c : gameObject().components()) {
+    auto* r = dynamic_cast<kg::MeshRenderer*>(c.get());
+    kg::Material* m = r ? r->sharedMaterial() : nullptr;
+    if (m && std::find(out.begin(), out.end(), m) == out.end()) out.push_back(m);
+  }
+  return out;
+}
+
 void DiffuseReflection::onDisable() {
   // The floor must not go on sampling a texture that is gone.
-  if (kg::Material* material = thisRenderer ? thisRenderer->sharedMaterial() : nullptr;
-      material && m_ReflectionTexture != 0 &&
-      material->texture(kg::Material::kReflectionTexture) == kg::TextureRef::runtime(m_ReflectionTexture)) {
-    material->setTexture(kg::Material::kReflectionTexture, {});
+  if (m_ReflectionTexture != 0) {
+    for (kg::Material* material : floorMaterials()) {
+      if (material->texture(kg::Material::kReflectionTexture) == kg::TextureRef::runtime(m_ReflectionTexture)) {
+        material->setTexture(kg::Material::kReflectionTexture, {});
+      }
+    }
   }
   destroyReflectionTexture();
 }
@@ -47,6 +61,13 @@ void DiffuseReflection::onWillRenderObject(kg::Camera& camera) {
   // with whatever reflection it already holds.
   if (s_InsideRendering) return;
   s_InsideRendering = true;
+  // Let go however this pass ends: one failed draw must not stop every mirror for good.
+  struct Release {
+    ~Release() {
+      kg::setInvertCulling(false);
+      s_InsideRendering = false;
+    }
+  } release;
 
   CreateMirrorObjects();
 
@@ -78,12 +99,13 @@ void DiffuseReflection::onWillRenderObject(kg::Camera& camera) {
   reflectionTransform.setPosition(oldPos);
   kg::setInvertCulling(false);
 
-  if (kg::Material* material = thisRenderer->sharedMaterial();
-      material && material->hasTexture(kg::Material::kReflectionTexture)) {
-    material->setTexture(kg::Material::kReflectionTexture, kg::TextureRef::runtime(m_ReflectionTexture));
+  // Every material of the floor takes the reflection: whatever shares one (the pin deck, the
+  // neighbouring lanes) shows it too, whichever floor picture is on.
+  for (kg::Material* material : floorMaterials()) {
+    if (material->hasTexture(kg::Material::kReflectionTexture)) {
+      material->setTexture(kg::Material::kReflectionTexture, kg::TextureRef::runtime(m_ReflectionTexture));
+    }
   }
-
-  s_InsideRendering = false;
 }
 
 void DiffuseReflection::CalculateReflectionMatrix(kg::Mat4& reflectionMat, kg::Vec4 plane) {

@@ -2,11 +2,14 @@
 // scene once more from the mirrored viewpoint into a texture, which the floor's material blends in.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/Math.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Component.h"
 
 namespace kg {
+class Material;
 class MeshRenderer;
 }  // namespace kg
 
@@ -16,7 +19,8 @@ namespace keglaro {
 /// runs through the object's world position with its world up axis as the normal. Needs the
 /// scene object "cameraReflection" with a Camera (creation throws kg::SceneError without one);
 /// that camera is switched off at creation and drawn only from here. The reflection goes to
-/// every material texture "_ReflectionTex" of the renderer ("mirrorFloor" materials).
+/// the texture "_ReflectionTex" of every shared material of the object's renderers ("mirrorFloor"
+/// materials), and so to everything that shares them.
 /// Scene fields: "m_DisablePixelLights", "m_TextureSize", "m_ClipPlaneOffset", "m_ReflectLayers".
 class DiffuseReflection : public kg::Component, public kg::RenderObjectListener {
  public:
@@ -62,6 +66,8 @@ class DiffuseReflection : public kg::Component, public kg::RenderObjectListener 
   static bool insideRendering() { return s_InsideRendering; }
 
  private:
+  /// The shared materials of every renderer on this object, each once.
+  std::vector<kg::Material*> floorMaterials() const;
   void CreateMirrorObjects();
   void destroyReflectionTexture();
   static void UpdateCameraModes(const kg::Camera& src, kg::Camera* dest);

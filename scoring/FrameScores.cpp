@@ -5,6 +5,7 @@
 namespace keglaro {
 
 void mainScript::calculateFrameScores() {
+  if (!needsMatch("calculateFrameScores")) return;
   const scoring::ScoreSheet sheet = scoring::sheetOf(*this);
   if (!scoring::scoreNextFrame(sheet.row(currentTurn), totalFallenPins)) return;
   setScoreTextsOnScorecard();

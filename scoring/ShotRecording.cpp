@@ -22,6 +22,7 @@ constexpr float kComputerScorecardHideDelay = 3.0f;
 }  // namespace
 
 void mainScript::resetBall() {
+  if (!needsBallInPlay("resetBall")) return;
   if (playerNames[0] == kAllPinsName) totalFallenPins = scoring::kRack;
   ballRollingAudioSource->stop();
   recordFinishedBall();

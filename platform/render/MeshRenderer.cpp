@@ -36,8 +36,10 @@ void MeshRenderer::setSharedMaterial(std::shared_ptr<Material> m) {
 Material& MeshRenderer::material() {
   if (instanced_) return *material_;
   const Material* current = sharedMaterial();
+  // Read before the copy replaces it: this renderer may have been the shared one's last holder.
+  const std::string name = (current ? current->name() : std::string("Default")) + " (Instance)";
   material_ = std::make_shared<Material>(current ? *current : Material());
-  material_->setName((current ? current->name() : std::string("Default")) + " (Instance)");
+  material_->setName(name);
   instanced_ = true;
   return *material_;
 }

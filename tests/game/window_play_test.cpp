@@ -30,7 +30,7 @@ void throwInTheWindow(const std::string& mode) {
   // X11 brings in libdbus, whose connection lives as long as the process: not ours to free.
   const std::string env = std::string("LSAN_OPTIONS=suppressions=") + KEGLARO_SOURCE_DIR + "/tests/lsan.supp SDL_AUDIODRIVER=dummy ";
   const std::string prefix = mode == "xvfb" ? env + "xvfb-run -a " : env + "SDL_VIDEODRIVER=offscreen ";
-  const std::string cmd = prefix + KEGLARO_EXE + " --size 540x960 --seed 3 --data-dir " +
+  const std::string cmd = prefix + KEGLARO_EXE + " --size 540x960 --scene 1 --seed 3 --data-dir " +
                           (dir / "data").string() + " --script " + (dir / "play.txt").string() +
                           " --screenshot 4.8:" + (dir / "before.png").string() + " --screenshot 6.5:" +
                           (dir / "rolling.png").string() + " --quit-after 12 --state-out " +
@@ -43,9 +43,11 @@ void throwInTheWindow(const std::string& mode) {
   ASSERT_TRUE(rolling.load(dir / "rolling.png"));
   ASSERT_EQ(before.w, 540);
   ASSERT_EQ(before.h, 960);
-  // The lane: warm maple wood down the middle of the lower half.
+  // The lane: lit wood down the middle of the lower half (the floor is drawn at random at the
+  // first start: maple, walnut, ash or cherry, none of them blue or dark as the hall).
   const auto lane = before.mean(0.3f, 0.55f, 0.7f, 0.65f);
-  EXPECT_GT(lane[0], lane[2] + 0.15f) << "the lane is not wood-coloured";
+  EXPECT_GE(lane[0], lane[2]) << "the lane is not wood-coloured";
+  EXPECT_GT(lane[0] + lane[1] + lane[2], 0.9f) << "the lane is not lit";
   // The pins: bright white at the end of the lane, around the vanishing point.
   EXPECT_GT(before.brightPixels(0.44f, 0.32f, 0.56f, 0.37f), 10) << "no pins at the end of the lane";
   // The ball: dark, waiting on the approach at the bottom centre.

@@ -454,14 +454,38 @@ TEST(GeneratedAssets, MeshesAreWellFormedAndWhereTheLayoutPutsThem) {
       {"Meshes/pit", {-7.5f, -3.5f, 95.0f}, {7.5f, 6.0f, 106.0f}, 0.01f},
       {"Meshes/kickbackLeft", {-7.0f, -3.5f, 80.0f}, {-6.6f, 7.0f, 106.0f}, 0.01f},
       {"Meshes/kickbackRight", {6.6f, -3.5f, 80.0f}, {7.0f, 7.0f, 106.0f}, 0.01f},
-      {"Meshes/backdrop", {-7.5f, 5.0f, 97.0f}, {7.5f, 14.0f, 97.0f}, 0.01f},
-      {"Meshes/pinSetter", {-4.5f, -0.4f, -4.5f}, {4.5f, 1.0f, 4.5f}, 0.01f},
-      {"Meshes/wiperBar", {-6.75f, -0.8f, -0.15f}, {6.75f, 0.8f, 0.15f}, 0.01f},
-      {"Meshes/wiperArm", {-0.15f, 0.0f, -0.15f}, {0.15f, 6.0f, 0.15f}, 0.01f},
+      {"Meshes/backdrop", {-6.5f, 8.0f, 82.95f}, {6.5f, 14.5f, 82.95f}, 0.01f},
+      // The deck closes over standing pins' heads (3 high) at the bottom of its travel (y = 2).
+      {"Meshes/pinSetter", {-4.7f, 0.75f, -3.9f}, {4.7f, 9.0f, 3.9f}, 0.01f},
+      {"Meshes/wiperBar", {-6.0f, -0.8f, -0.15f}, {6.0f, 0.8f, 0.15f}, 0.01f},
+      {"Meshes/wiperArm", {-6.4f, -0.6f, -0.2f}, {6.4f, 6.0f, 0.2f}, 0.01f},
+      {"Meshes/pinLow", {-0.469f, 0.0f, -0.469f}, {0.469f, 3.0f, 0.469f}, 0.04f},
       {"Meshes/arrow3d", {-1.0f, -0.75f, -0.2f}, {1.0f, 0.75f, 0.2f}, 0.01f},
       {"Meshes/shadowQuad", {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}, 0.001f},
       {"Meshes/quad", {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, 0.001f},
   };
+  // The hall around the lanes: walls 36 either side of the middle lane, the ceiling at 24, the
+  // masking over the decks. Their pictures repeat, so only their extent is checked.
+  const Case hall[] = {
+      {"Meshes/hallWalls", {-36.0f, -3.5f, -112.0f}, {36.0f, 24.0f, 110.0f}, 0.01f},
+      {"Meshes/ceiling", {-36.0f, 24.0f, -112.0f}, {36.0f, 24.0f, 83.0f}, 0.01f},
+      {"Meshes/maskingUnit", {-36.0f, 7.0f, 83.0f}, {36.0f, 24.0f, 97.0f}, 0.01f},
+  };
+  for (const Case& c : hall) {
+    SCOPED_TRACE(c.path);
+    const Obj o = readObj(assets().resolve(c.path));
+    ASSERT_FALSE(o.faces.empty());
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (const auto& f : o.faces)
+      for (const auto& k : f) {
+        lo = glm::min(lo, o.v[k.v]);
+        hi = glm::max(hi, o.v[k.v]);
+      }
+    for (int axis = 0; axis < 3; ++axis) {
+      EXPECT_NEAR(lo[axis], c.lo[axis], c.tolerance) << "low bound of axis " << axis;
+      EXPECT_NEAR(hi[axis], c.hi[axis], c.tolerance) << "high bound of axis " << axis;
+    }
+  }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const Obj o = readObj(assets().resolve(c.path));

@@ -74,9 +74,12 @@ void addMeshJobs(std::vector<Job>& jobs);
 void addBallTextureJobs(std::vector<Job>& jobs);
 void addAlleyTextureJobs(std::vector<Job>& jobs);
 void addBackdropJobs(std::vector<Job>& jobs);
+void addCentreJobs(std::vector<Job>& jobs);
 void addInterfaceTextureJobs(std::vector<Job>& jobs);
 void addSoundJobs(std::vector<Job>& jobs);
 void addMusicJobs(std::vector<Job>& jobs);
+void addIconJobs(std::vector<Job>& jobs);
+void addHouseAdJobs(std::vector<Job>& jobs);
 
 /// A regulation ten-pin's outline as (radius, height) from the base up, world units (3 tall).
 std::vector<glm::vec2> pinProfile();

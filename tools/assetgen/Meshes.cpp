@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "Common.h"
 #include "Mesh.h"
 #include "Output.h"
@@ -343,12 +345,26 @@ Mesh centredBox(glm::vec3 size) {
   return m;
 }
 
+// The pin setter, its origin 2 units below the deck's underside at the bottom of its travel
+// (the deck then closes over the heads of standing pins): the deck, four posts, the beams that
+// carry it and the distributor on top, which stay behind the masking while the setter is up.
 Mesh pinSetterMesh() {
-  // The deck, with a shallow housing on top and a lip round its lower edge.
-  Mesh m = centredBox({9.0f, 0.8f, 9.0f});
-  Mesh housing;
-  housing.box({-3.6f, 0.4f, -3.6f}, {3.6f, 1.0f, 3.6f});
-  m.append(housing);
+  Mesh m;
+  m.box({-4.6f, 0.75f, -3.9f}, {4.6f, 1.35f, 3.9f});
+  for (float x : {-4.5f, 4.1f})
+    for (float z : {-3.9f, 3.5f}) m.box({x, 1.35f, z}, {x + 0.4f, 7.6f, z + 0.4f});
+  for (float z : {-3.9f, 3.5f}) m.box({-4.7f, 7.2f, z}, {4.7f, 7.7f, z + 0.4f});
+  m.box({-2.4f, 4.2f, -2.4f}, {2.4f, 7.2f, 2.4f});
+  m.box({-0.8f, 7.2f, -0.8f}, {0.8f, 9.0f, 0.8f});
+  return m;
+}
+
+// The sweep bar's carriage: an arm down each side to the bar's ends, and the beam across the
+// top that joins them.
+Mesh wiperArmMesh() {
+  Mesh m;
+  for (float x : {-6.3f, 6.0f}) m.box({x, -0.6f, -0.15f}, {x + 0.3f, 6.0f, 0.15f});
+  m.box({-6.4f, 5.6f, -0.2f}, {6.4f, 6.0f, 0.2f});
   return m;
 }
 
@@ -365,6 +381,22 @@ void addMeshJobs(std::vector<Job>& jobs) {
   jobs.push_back({"pin meshes", 1, [](Output& out) {
                     save(out, lathe(pinProfile(), 32, 3.0f), "pin");
                     save(out, pinHullMesh(), "pinHull");
+                    // The pins of the neighbouring lanes: the same profile, fewer rings and sides.
+                    std::vector<glm::vec2> coarse;
+                    const std::vector<glm::vec2> profile = pinProfile();
+                    for (std::size_t i = 0; i < profile.size(); i += 3) coarse.push_back(profile[i]);
+                    if (coarse.back() != profile.back()) coarse.push_back(profile.back());
+                    const Mesh low = lathe(coarse, 14, 3.0f);
+                    save(out, low, "pinLow");
+                    // A standing rack of them in one mesh, on the spots of a lane whose centre is x = 0.
+                    Mesh rack;
+                    constexpr std::array<glm::vec2, 10> kSpots = {{{0, 0}, {-0.5f, 1}, {0.5f, 1}, {-1, 2}, {0, 2}, {1, 2},
+                                                                   {-1.5f, 3}, {-0.5f, 3}, {0.5f, 3}, {1.5f, 3}}};
+                    for (const glm::vec2 spot : kSpots) {
+                      rack.append(low, glm::translate(glm::mat4(1.0f),
+                                                      glm::vec3(spot.x * 2.4f, 0.0f, 88.0f + spot.y * 2.078f)));
+                    }
+                    save(out, rack, "pinRack");
                   }});
   jobs.push_back(
       {"alley meshes", 1, [](Output& out) {
@@ -377,15 +409,21 @@ void addMeshJobs(std::vector<Job>& jobs) {
          save(out, pitMesh(), "pit");
          save(out, kickbackMesh(-1.0f), "kickbackLeft");
          save(out, kickbackMesh(1.0f), "kickbackRight");
+         // Both sides in one mesh, for the neighbouring lanes (one drawing each instead of two).
+         Mesh gutters = gutterMesh(-kLaneHalfWidth, -6.0f);
+         gutters.append(gutterMesh(kLaneHalfWidth, 6.0f));
+         save(out, gutters, "gutters");
+         Mesh kickbacks = kickbackMesh(-1.0f);
+         kickbacks.append(kickbackMesh(1.0f));
+         save(out, kickbacks, "kickbacks");
+         // The backdrop picture, set into the masking unit's fascia over the pin deck.
          Mesh backdrop;
-         backdrop.flatQuad({-7.5f, 5, 97}, {7.5f, 5, 97}, {7.5f, 14, 97}, {-7.5f, 14, 97}, {0, 0, -1}, {0, 0}, {1, 0},
-                           {1, 1}, {0, 1});
+         backdrop.flatQuad({-6.5f, 8.0f, 82.95f}, {6.5f, 8.0f, 82.95f}, {6.5f, 14.5f, 82.95f}, {-6.5f, 14.5f, 82.95f},
+                           {0, 0, -1}, {0, 0}, {1, 0}, {1, 1}, {0, 1});
          save(out, backdrop, "backdrop");
          save(out, pinSetterMesh(), "pinSetter");
-         save(out, centredBox({13.5f, 1.6f, 0.3f}), "wiperBar");
-         Mesh arm;
-         arm.box({-0.15f, 0.0f, -0.15f}, {0.15f, 6.0f, 0.15f});
-         save(out, arm, "wiperArm");
+         save(out, centredBox({12.0f, 1.6f, 0.3f}), "wiperBar");
+         save(out, wiperArmMesh(), "wiperArm");
          save(out, arrowMesh(), "arrow3d");
          Mesh shadow;
          shadow.flatQuad({-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0}, {0, 0},

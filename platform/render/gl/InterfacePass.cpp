@@ -62,7 +62,15 @@ void GlRenderer::Impl::drawInterface(Scene& scene, int width, int height) {
     auto* canvas = root->getComponent<Canvas>();
     if (!canvas || !canvas->isActiveAndEnabled()) continue;
     canvas->applyScale();  // the screen may have changed since the canvas's own frame step
+    // A layout centred on a wider screen is cut at its own edges, so what slides out of it to
+    // hide stays hidden, as on a screen of its own shape.
+    const Rect area = root->requireRectTransform().screenRect();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(std::floor(area.x)), static_cast<GLint>(std::floor(area.y)),
+              static_cast<GLsizei>(std::ceil(area.width)), static_cast<GLsizei>(std::ceil(area.height)));
     drawElement(*root, canvas->scaleFactor(), glm::mat3(1.0f));
+    flushInterface();
+    glDisable(GL_SCISSOR_TEST);
   }
   flushInterface();
 
@@ -97,7 +105,7 @@ void GlRenderer::Impl::drawElement(GameObject& obj, float canvasScale, const glm
       color.a *= effectiveAlpha(obj);
       if (color.a <= 0.0f) continue;
       if (const auto* image = dynamic_cast<const Image*>(g)) {
-        drawImage(*image, color);
+        drawImage(*image, color, canvasScale);
       } else if (const auto* raw = dynamic_cast<const RawImage*>(g)) {
         drawRawImage(*raw, color);
       } else if (const auto* text = dynamic_cast<const Text*>(g)) {
@@ -134,7 +142,7 @@ void GlRenderer::Impl::drawInterfaceParticles(const ParticleSystem& ps, float ca
   }
 }
 
-void GlRenderer::Impl::drawImage(const Image& image, Vec4 color) {
+void GlRenderer::Impl::drawImage(const Image& image, Vec4 color, float canvasScale) {
   ScreenBox box = boxOf(image.gameObject().requireRectTransform().screenRect());
   if (box.hi.x <= box.lo.x || box.hi.y <= box.lo.y) return;
   const gl::Texture& tex =
@@ -152,6 +160,35 @@ void GlRenderer::Impl::drawImage(const Image& image, Vec4 color) {
   // Texture coordinates of the box's corners (a turned-over box shows the picture mirrored).
   auto uvAt = [&](Vec2 f) { return Vec2(box.flipX ? 1.0f - f.x : f.x, box.flipY ? 1.0f - f.y : f.y); };
 
+  const bool sliced = image.type == ImageType::Sliced && !image.sprite.empty() && tex.width > 0 && tex.height > 0 &&
+                      (image.border.x > 0 || image.border.y > 0 || image.border.z > 0 || image.border.w > 0);
+  if (sliced) {
+    // Nine pieces: the corners keep their size on screen (shrinking with the element's own
+    // scale, as everything in it does), the edges and the middle stretch.
+    const Rect local = image.gameObject().requireRectTransform().rect();
+    const Vec2 size = box.hi - box.lo;
+    const float sx = local.width != 0.0f ? size.x / (std::abs(local.width) * canvasScale) : 1.0f;
+    const float sy = local.height != 0.0f ? size.y / (std::abs(local.height) * canvasScale) : 1.0f;
+    const float k = image.borderScale * canvasScale;
+    const Vec4 b = image.border;
+    const auto xs = sliceLines(box.lo.x, box.hi.x, (box.flipX ? b.z : b.x) * k * sx, (box.flipX ? b.x : b.z) * k * sx);
+    const auto ys = sliceLines(box.lo.y, box.hi.y, (box.flipY ? b.w : b.y) * k * sy, (box.flipY ? b.y : b.w) * k * sy);
+    const float tw = static_cast<float>(tex.width), th = static_cast<float>(tex.height);
+    const float us[4] = {0.0f, b.x / tw, 1.0f - b.z / tw, 1.0f};
+    const float vs[4] = {0.0f, b.y / th, 1.0f - b.w / th, 1.0f};
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+        // Pieces are placed in screen order; a turned-over box takes them mirrored.
+        const int uc = box.flipX ? 2 - col : col, vr = box.flipY ? 2 - row : row;
+        Vec2 uvLo(us[uc], vs[vr]), uvHi(us[uc + 1], vs[vr + 1]);
+        if (box.flipX) std::swap(uvLo.x, uvHi.x);
+        if (box.flipY) std::swap(uvLo.y, uvHi.y);
+        quad(tex, {xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, uvLo, uvHi, color);
+      }
+    }
+    return;
+  }
   if (image.type != ImageType::Filled) {
     quad(tex, box.lo, box.hi, uvAt({0, 0}), uvAt({1, 1}), color);
     return;

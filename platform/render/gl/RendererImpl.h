@@ -59,7 +59,7 @@ struct GlRenderer::Impl {
   /// Draws an element and its children; `placement` maps the element's unturned screen
   /// rectangle to the screen (the turns of its ancestors about their pivots).
   void drawElement(GameObject& obj, float canvasScale, const glm::mat3& placement);
-  void drawImage(const Image& image, Vec4 color);
+  void drawImage(const Image& image, Vec4 color, float canvasScale);
   void drawRawImage(const RawImage& image, Vec4 color);
   void drawInterfaceParticles(const ParticleSystem& ps, float canvasScale, float alpha);
   /// Returns the right end of the drawn text on screen (x, pixels), or the aligned start of
