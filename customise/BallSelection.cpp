@@ -86,6 +86,12 @@ void mainScript::ballSelectionInit() {
 }
 
 void mainScript::onClickBallSelect() {
+  // The ball is chosen on the lane, between throws of a match.
+  if (!needsMatch("onClickBallSelect")) return;
+  if (curScreen != "InGame" || shotStarted) {
+    kg::logWarning("onClickBallSelect refused: the ball is chosen on the lane before a throw");
+    return;
+  }
   if (aiPlaying) {
     messageBoxOk("BALL CAN NOT BE SELECTED WHEN CPU IS PLAYING.", "");
     return;
