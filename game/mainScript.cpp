@@ -3,7 +3,9 @@
 #include "game/mainScript.h"
 
 #include <nlohmann/json.hpp>
+#include <string>
 
+#include "game/ShotCycle.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/Scene.h"
@@ -95,20 +97,20 @@ void registerMainScript() {
   using M = mainScript;
   kg::registerType<M>("mainScript")
       // Operations reachable by name: timers, button bindings, queued actions, scripts.
-      .op("resetBall", &M::resetBall)
-      .op("gutterballSoundInvoke", &M::gutterballSoundInvoke)
-      .op("movePinSetterDownInvoke", &M::movePinSetterDownInvoke)
-      .op("movePinSetterUpInvoke", &M::movePinSetterUpInvoke)
-      .op("moveRemainingPinsUpInvoke", &M::moveRemainingPinsUpInvoke)
-      .op("moveRemainingPinsDownInvoke", &M::moveRemainingPinsDownInvoke)
-      .op("moveAllPinsDownInvoke", &M::moveAllPinsDownInvoke)
+      .op(std::string(shotCycle::resetBall), &M::resetBall)
+      .op(std::string(shotCycle::gutterballSound), &M::gutterballSoundInvoke)
+      .op(std::string(shotCycle::movePinSetterDown), &M::movePinSetterDownInvoke)
+      .op(std::string(shotCycle::movePinSetterUp), &M::movePinSetterUpInvoke)
+      .op(std::string(shotCycle::moveRemainingPinsUp), &M::moveRemainingPinsUpInvoke)
+      .op(std::string(shotCycle::moveRemainingPinsDown), &M::moveRemainingPinsDownInvoke)
+      .op(std::string(shotCycle::moveAllPinsDown), &M::moveAllPinsDownInvoke)
       .op("wiperSwipe", &M::wiperSwipe)
       .op("resetPins", &M::resetPins)
       .op("throwTheBall", &M::throwTheBall)
       .op("fallTriggerOnExit", &M::fallTriggerOnExit)
       .op("showScorecard", &M::showScorecard)
       .op("hideScorecard", &M::hideScorecard)
-      .op("scorecardHideInvoke", &M::scorecardHideInvoke)
+      .op(std::string(shotCycle::scorecardHide), &M::scorecardHideInvoke)
       .op("onClickScorecardArrow", &M::onClickScorecardArrow)
       .op("scorecardNamesBtnsOnClick", &M::scorecardNamesBtnsOnClick)
       .op("showCurrentTurnDisplay", &M::showCurrentTurnDisplay)

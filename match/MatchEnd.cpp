@@ -8,7 +8,6 @@
 
 #include "game/mainScript.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -182,8 +181,8 @@ void mainScript::setHighScoresText() {
 void mainScript::showGameOverBtnsInvoke() { gameOverButtonsParent->setActive(true); }
 
 void mainScript::ShowInterstitialInvoke() {
-  // The game-over hook of the full-screen ad: the ad component decides; it shows nothing here.
-  if (!adMobComponent) kg::logWarning("ShowInterstitialInvoke: no ad component on 'AdMob'");
+  // The game-over hook of the full-screen ad: the ad component decides (it shows nothing).
+  adMobComponent->ShowInterstitial();
 }
 
 void mainScript::onClickGameOverStats() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/mainScript.h"
+#include "game/ShotCycle.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
 #include "platform/input/Input.h"
@@ -41,7 +42,7 @@ void mainScript::hideScorecard() {
   scorecardAnimTarget = 1;
   if (!scorecardShowingFromArrow) onScorecardHide();
   scorecardShowingFromArrow = false;
-  cancelInvoke("scorecardHideInvoke");
+  cancelInvoke(shotCycle::scorecardHide);
 }
 
 void mainScript::scorecardHideInvoke() { hideScorecard(); }

@@ -56,6 +56,8 @@ void termScript::showTerm() {
   uiImage->sprite = termsTextures[term];
   gameObject().setActive(true);
   bounce(1);
+  // From scale 0 in the very next picture (the frame step has already run this frame).
+  setScaleXY(*rectTransform, bounceActualSize);
   if (termToShow != kGutterTerm && particleObjSystem) {
     particleObjSystem->clear();
     particleObjSystem->play();

@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
   libepoxy-dev libglm-dev libbullet-dev libsqlite3-dev sqlite3
   libcurl4-openssl-dev nlohmann-json3-dev libvorbis-dev libstb-dev
-  fontconfig fonts-dejavu-core
+  fontconfig fonts-dejavu-core fonts-symbola
   libgl1-mesa-dri libegl-mesa0 libegl1 libgles2
   xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev

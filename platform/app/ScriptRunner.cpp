@@ -177,6 +177,17 @@ std::vector<ScriptEvent> parseScript(const std::string& text) {
   return out;
 }
 
+bool ScriptRunner::tryTap(const ScriptEvent& e, Scene& scene) {
+  GameObject* obj = scene.tryFind(e.text);
+  if (!obj) throw ScriptError(lineError(e.line, "no element at " + quoted(e.text)));
+  RectTransform* rt = obj->rectTransform();
+  if (!rt) throw ScriptError(lineError(e.line, quoted(e.text) + " is not an interface element"));
+  if (!obj->activeInHierarchy()) return false;
+  input_->pointerDown(rt->screenRect().center());
+  active_.push_back({&e, 0});
+  return true;
+}
+
 void ScriptRunner::start(const ScriptEvent& e, Scene& scene, const CallTarget& callTarget) {
   switch (e.kind) {
     case ScriptEvent::Kind::Down: input_->pointerDown(e.from); break;
@@ -186,21 +197,9 @@ void ScriptRunner::start(const ScriptEvent& e, Scene& scene, const CallTarget& c
       input_->pointerDown(e.from);
       active_.push_back({&e, 0});
       break;
-    case ScriptEvent::Kind::Tap: {
-      GameObject* obj = scene.tryFind(e.text);
-      if (!obj) throw ScriptError(lineError(e.line, "no element at " + quoted(e.text)));
-      RectTransform* rt = obj->rectTransform();
-      if (!rt) throw ScriptError(lineError(e.line, quoted(e.text) + " is not an interface element"));
-      if (!obj->activeInHierarchy()) {
-        // Nothing of it is on screen to tap: a script can wait for a button by tapping it again.
-        logInfo(lineError(e.line, quoted(e.text) + " is not shown; tap skipped"));
-        break;
-      }
-      const Vec2 centre = rt->screenRect().center();
-      input_->pointerDown(centre);
-      active_.push_back({&e, 0});
+    case ScriptEvent::Kind::Tap:
+      if (!tryTap(e, scene)) waiting_.push_back({&e, e.time + kTapWait});
       break;
-    }
     case ScriptEvent::Kind::Key:
       input_->keyDown(e.text);
       active_.push_back({&e, 0});
@@ -258,6 +257,20 @@ void ScriptRunner::feed(float now, Scene& scene, const CallTarget& callTarget) {
       done = true;
     }
     it = done ? active_.erase(it) : it + 1;
+  }
+  // Taps waiting for their element: at most one press a frame, in their order.
+  for (auto it = waiting_.begin(); it != waiting_.end();) {
+    const bool pressing = std::any_of(active_.begin(), active_.end(), [](const Active& a) {
+      return a.event->kind == ScriptEvent::Kind::Tap;
+    });
+    if (!pressing && tryTap(*it->event, scene)) {
+      it = waiting_.erase(it);
+    } else if (now > it->until) {
+      logInfo(lineError(it->event->line, quoted(it->event->text) + " was not shown; tap dropped"));
+      it = waiting_.erase(it);
+    } else {
+      ++it;
+    }
   }
   while (next_ < events_.size() && events_[next_].time <= now + 1e-6f) {
     start(events_[next_], scene, callTarget);

@@ -56,7 +56,11 @@ class ScriptRunner {
   /// Feeds the input of everything due at real time `now` (before the frame reads its input).
   /// Throws ScriptError for a line that cannot run (an unknown operation or element).
   void feed(float now, Scene& scene, const CallTarget& callTarget);
-  bool finished() const { return next_ >= events_.size() && active_.empty(); }
+  bool finished() const { return next_ >= events_.size() && active_.empty() && waiting_.empty(); }
+
+  /// A tap on an element that is not shown waits this long (real seconds) for it to be shown,
+  /// as a screen that is still coming in, and is then dropped with a log line.
+  static constexpr float kTapWait = 1.5f;
 
  private:
   struct Active {
@@ -69,6 +73,12 @@ class ScriptRunner {
   Input* input_;
   std::size_t next_ = 0;
   std::vector<Active> active_;
+  struct Waiting {
+    const ScriptEvent* event;
+    float until;
+  };
+  std::vector<Waiting> waiting_;  // taps whose element is not shown yet
+  bool tryTap(const ScriptEvent& e, Scene& scene);
 };
 
 }  // namespace kg

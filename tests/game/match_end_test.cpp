@@ -18,6 +18,8 @@
 #include "platform/scene/Services.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Widgets.h"
+#include "platform/audio/AudioSource.h"
+#include "presentation/musicPlayer.h"
 #include "scoring/termScript.h"
 #include "storage/PrefKeys.h"
 #include "support/GameFixture.h"
@@ -79,6 +81,12 @@ TEST(MatchEnd, EachModeShowsItsResultPanel) {
                 std::string(panel) == c.panel)
           << panel;
     EXPECT_EQ(ms.gameOverParticleParent->activeSelf(), c.particles);
+    // The music stops and stays off; the jingle plays.
+    EXPECT_FALSE(ms.musicAudioSource->isPlaying());
+    EXPECT_FALSE(keglaro::musicPlayer::playNextTrack);
+    const auto sounds = game.app().events().ofKind("sound");
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.back().text, "Sounds/keglaro3-music3-outro-sounds");
     if (std::string(c.panel) == "VsCPU") {
       EXPECT_EQ(ms.gameOverVsCPUP1NameText->text, "Ann");
       EXPECT_EQ(ms.gameOverVsCPUScoreP1Text->text, std::to_string(c.totals[0]));
@@ -361,6 +369,20 @@ TEST(Pins, APinThatStaysUprightOutOfItsTriggerStands) {
   game.run(0.3f);
   EXPECT_EQ(ms.fallenArray[6], 1);
   EXPECT_EQ(ms.totalFallenPins, 1);
+}
+
+TEST(Pins, ABallInTheGutterBesideTheDeckIsAGutterBall) {
+  for (float side : {-1.0f, 1.0f}) {
+    Game game;
+    kgtest::startMatch(game);
+    mainScript& ms = game.ms();
+    ms.shotStarted = true;
+    ms.thisTransform->setPosition({side * 5.0f, 0.3f, 91.0f});
+    ms.thisRigidbody->setVelocity({0.0f, 0.0f, 4.0f});
+    game.run(0.3f);
+    EXPECT_TRUE(ms.enteredGutterballTrigger) << "side " << side;
+    EXPECT_TRUE(ms.ballGutterShadowObj->activeSelf());
+  }
 }
 
 TEST(Pins, AnIndexOutsideTheRackIsRefused) {

@@ -16,12 +16,14 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/UiTypes.h"
 #include "support/SceneFixture.h"
 
@@ -336,6 +338,51 @@ TEST_F(WindowTest, MirrorFloorsBlendInTheTextureTheirListenerRenders) {
   EXPECT_NEAR(mirror.b, plain.b * (1.0f - kg::GlRenderer::kMirrorReflection) + 255 * kg::GlRenderer::kMirrorReflection,
               3.0f);
   kg::destroyRuntimeTexture(texture);
+}
+
+// Names far too long for their field: a clipped text draws nothing outside its rectangle; a
+// focused field shows the end of its text and a caret; an interface particle system is drawn in
+// the interface, around its element.
+TEST_F(WindowTest, ClippedTextsStayInTheirRectangleAndFieldsShowACaret) {
+  kg::loadSceneText(R"({ "objects": [
+    { "name": "Main Camera", "components": [ { "type": "Camera", "clearColor": [0, 0, 0] } ] },
+    { "name": "Canvas", "rect": {}, "components": [ { "type": "Canvas", "referenceWidth": 270, "referenceHeight": 480 } ],
+      "children": [
+        { "name": "Field", "rect": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                     "anchoredPosition": [85, 300], "sizeDelta": [100, 40] },
+          "components": [ { "type": "InputField", "text": "WWWWWWWWWWWWWWWWWWWWWWWWWWWW", "textComponent": "Text" } ],
+          "children": [ { "name": "Text", "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
+                          "components": [ { "type": "Text", "fontSize": 24, "alignment": "middleCenter", "wrap": false } ] } ] },
+        { "name": "Empty", "rect": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0],
+                                     "anchoredPosition": [85, 200], "sizeDelta": [100, 40] },
+          "components": [ { "type": "InputField", "text": "", "textComponent": "Text" } ],
+          "children": [ { "name": "Text", "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0] },
+                          "components": [ { "type": "Text", "fontSize": 24, "alignment": "middleCenter" } ] } ] },
+        { "name": "Sparks", "rect": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0.5, 0.5],
+                                      "anchoredPosition": [135, 80], "sizeDelta": [10, 10] },
+          "components": [ { "type": "ParticleSystem", "loop": false, "burstCount": 40, "emissionRate": 0,
+                            "startSpeed": 0, "startSize": 8, "shapeRadius": 30, "lifetime": 10 } ] } ] } ] })",
+                    "clip.json", f.scene);
+  auto litIn = [](const Picture& p, int x0, int x1, int y0, int y1) {
+    int lit = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x)
+        if (p.at(x, y).r > 100) ++lit;
+    return lit;
+  };
+  f.frame();  // creation: the burst is armed
+  f.scene.find("Sparks").requireComponent<kg::ParticleSystem>().advance(0.1f);
+  const Picture p = frame("clip");
+  EXPECT_GT(litIn(p, 85, 185, 300, 340), 200) << "the start of the name, in its field";
+  EXPECT_EQ(litIn(p, 0, 84, 290, 350) + litIn(p, 187, 270, 290, 350), 0) << "nothing of it outside";
+  EXPECT_EQ(litIn(p, 85, 185, 200, 240), 0) << "an empty field without focus shows nothing";
+  EXPECT_GT(litIn(p, 105, 165, 50, 110), 20) << "the sparks, around their element";
+
+  f.scene.find("Empty").requireComponent<kg::InputField>().focus();
+  const Picture q = frame("caret");
+  const int caret = litIn(q, 130, 141, 205, 235);
+  EXPECT_GT(caret, 10) << "a caret in the middle of the empty focused field";
+  EXPECT_EQ(litIn(q, 85, 125, 200, 240) + litIn(q, 146, 185, 200, 240), 0) << "only the caret";
 }
 
 TEST_F(WindowTest, FilledImagesShowTheirShareAndGroupsFadeThem) {

@@ -517,6 +517,11 @@ def label(name, value, r, size=48, color=WHITE, align="center"):
     return ui(name, r, components=[text(value, size, color, align)])
 
 
+def name_label(name, r, size=48, color=WHITE, align="center"):
+    """A text that shows a player's name: one line, cut at its edges however long the name."""
+    return ui(name, r, components=[dict(text("", size, color, align), wrap=False, clip=True)])
+
+
 def button(name, caption, r, *actions, color=BUTTON, size=54, click_sound=True, widgets=(), text_color=WHITE):
     clicks = list(actions)
     if click_sound:
@@ -596,7 +601,7 @@ def in_game():
     score_boxes = cells + score_boxes
     names = [ui(f"NameBtn{n}", rect((0, 0), pivot=(0, 0), pos=(n * 150, 0), size=(150, 90)), components=[
         image("Textures/UI/button", BUTTON_ALT), {"type": "Button", "onClick": [call("scorecardNamesBtnsOnClick", n)]}],
-        children=[label("Text", f"Player {n + 1}", full(), size=36)]) for n in range(4)]
+        children=[name_label("Text", rect((0, 0), (1, 1), size=(-16, 0)), size=36)]) for n in range(4)]
     pins = []
     for n, (col, row) in enumerate(PIN_SPOTS):
         pins.append(ui(f"Front{n}", rect((0.5, 0.5), pos=(col * 44, 70 - row * 40), size=(36, 36)),
@@ -619,7 +624,7 @@ def in_game():
         scorecard,
         # Hidden just off the left edge (anchored x 0); shown, it slides in.
         ui("CurTurnDisplay", rect((0, 1), pivot=(1, 1), pos=(560, -300), size=(520, 110)), components=[
-            image("Textures/UI/button", PANEL)], children=[label("Name", "", full(), size=52)]),
+            image("Textures/UI/button", PANEL)], children=[name_label("Name", rect((0, 0), (1, 1), size=(-40, 0)), size=52)]),
         ui("TermDisplayParent", rect((0.5, 0.5), pos=(0, 250), size=(1000, 260)), children=[
             ui("TermDisplay", rect((0.5, 0.5), size=(1024, 256)), components=[
                 image("Textures/Terms/0", raycastTarget=False),
@@ -662,7 +667,7 @@ def game_over():
 
     return screen("GameOver", [
         label("Heading", "GAME OVER", centre(720, 900, 140), size=96, color=GOLD),
-        # Celebration particles, over the panels; switched off for a lost match.
+        # Celebration particles, behind the panels; switched off for a lost match.
         ui("ParticleParent", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -60), size=(10, 10)), children=[
             ui("Confetti", rect((0.5, 0.5)), rotation=[90, 0, 0], components=[confetti()])]),
         ui("Panels", full(), children=[
@@ -680,10 +685,11 @@ def game_over():
                        components=[image("Textures/UI/star", GOLD, raycastTarget=False)]),
                     ui("StarRight", rect((1, 0.5), pos=(-70, 0), size=(110, 110)),
                        components=[image("Textures/UI/star", GOLD, raycastTarget=False)]),
-                    label("Text", "NEW BEST!", rect((0, 0), (1, 1), size=(-260, 0)), size=64)]),
+                    ui("Text", rect((0, 0), (1, 1), size=(-240, 0)), components=[
+                        dict(text("NEW BEST!", 60), wrap=False)])]),
             ]),
             panel("VsCPU", [
-                label("NamePlayer1Text", "", rect((0.5, 0.5), pos=(-215, 310), size=(400, 90)), size=52),
+                name_label("NamePlayer1Text", rect((0.5, 0.5), pos=(-215, 310), size=(400, 90)), size=52),
                 label("CPUText", "CPU", rect((0.5, 0.5), pos=(215, 310), size=(400, 90)), size=52),
                 label("ScorePlayer1Text", "", rect((0.5, 0.5), pos=(-215, 150), size=(400, 200)), size=150, color=GOLD),
                 label("VsText", "VS", rect((0.5, 0.5), pos=(0, 150), size=(120, 100)), size=52,
@@ -691,15 +697,15 @@ def game_over():
                 label("ScorePlayer2Text", "", rect((0.5, 0.5), pos=(215, 150), size=(400, 200)), size=150, color=GOLD),
                 divider(10),
                 label("WinnerLabel", "WINNER", centre(-90, 820, 80), size=48, color=[1, 1, 1, 0.8]),
-                label("WinnerNameText", "", centre(-210, 820, 130), size=90, color=GOLD),
+                name_label("WinnerNameText", centre(-210, 820, 130), size=90, color=GOLD),
             ]),
             panel("PassNPlay", [
                 label("WinnerLabel", "WINNER", centre(340, 820, 80), size=48, color=[1, 1, 1, 0.8]),
-                label("NameText", "", centre(235, 820, 130), size=90, color=GOLD),
+                name_label("NameText", centre(235, 820, 130), size=90, color=GOLD),
                 divider(150),
                 label("ScoresLabel", "FINAL SCORES", centre(90, 820, 70), size=40, color=[1, 1, 1, 0.7]),
                 ui("AllScoresText", centre(-130, 820, 360), components=[
-                    dict(text("", 56), lineSpacing=1.15)]),
+                    dict(text("", 56), lineSpacing=1.15, wrap=False, clip=True)]),
             ]),
         ]),
         ui("ButtonsPlace", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 150), size=(900, 420)), children=[
@@ -726,16 +732,16 @@ STATS_ROWS = [
 
 
 def stat_value_widgets(variable):
-    """The interface widgets that fill a statistics figure from the controller's field
-    `variable` each time the screen comes in; they join with the interface widgets."""
-    return []
+    """The widget that fills a statistics figure from the controller's field `variable` each
+    time the screen comes in."""
+    return [shared_value(variable)]
 
 
 def stats():
     rows = []
     for n, (name, caption, variable) in enumerate(STATS_ROWS):
-        y = 420 - n * 118
-        rows.append(ui(name, centre(y, 900, 100), components=[
+        y = 470 - n * 106
+        rows.append(ui(name, centre(y, 900, 94), components=[
             image("", [1, 1, 1, 0.06 if n % 2 else 0.12], raycastTarget=False)], children=[
             label("Label", caption, rect((0, 0), (0.62, 1), pivot=(0, 0.5), pos=(40, 0), size=(-40, 0)), size=44,
                   align="left"),
@@ -745,7 +751,7 @@ def stats():
     return screen("Stats", [
         label("Title", "STATISTICS", centre(660, 900, 130), size=80, color=GOLD),
         ui("Rows", full(), children=rows),
-        button("ResetBtn", "RESET STATS", centre(-460, 520, 120), call("askResetStats"), color=BUTTON, size=44),
+        button("ResetBtn", "RESET STATS", centre(-430, 520, 120), call("askResetStats"), color=BUTTON, size=44),
         button("BackBtn", "BACK", centre(-620, 400, 120), call("backButtonFunctions"), color=PANEL, size=44),
     ], backdrop=[0, 0, 0, 0.6])
 
@@ -801,7 +807,7 @@ def with_history(stats_screen):
 
 def high_scores():
     medals = [GOLD, [0.82, 0.84, 0.9, 1], [0.85, 0.55, 0.3, 1], WHITE, WHITE]
-    places = [ui(f"Place{n + 1}", centre(400 - n * 130, 900, 110), components=[
+    places = [ui(f"Place{n + 1}", centre(360 - n * 130, 900, 110), components=[
         image("", [1, 1, 1, 0.12 if n % 2 == 0 else 0.06], raycastTarget=False)], children=[
         label("Rank", str(n + 1), rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(90, 100)), size=60,
               color=medals[n])]) for n in range(5)]
@@ -809,8 +815,8 @@ def high_scores():
         label("Title", "HIGH SCORES", centre(660, 900, 130), size=80, color=GOLD),
         ui("Places", full(), children=places),
         # One line per place, "name :  score", written by the controller over the rows above.
-        ui("Texts", centre(140, 660, 650), components=[
-            dict(text("", 54, WHITE, "left"), lineSpacing=2.0, wrap=False)]),
+        ui("Texts", rect((0.5, 0.5), pos=(55, 100), size=(770, 650)), components=[
+            dict(text("", 54, WHITE, "left"), lineSpacing=2.0, wrap=False, clip=True)]),
         ui("GameCenterBtn", centre(-420, 400, 110), components=[image("Textures/UI/button", BUTTON_ALT),
                                                                 {"type": "Button", "onClick": [call("goToGameCenter")]}]),
         button("BackBtn", "BACK", centre(-620, 400, 120), call("backButtonFunctions"), color=PANEL, size=44),

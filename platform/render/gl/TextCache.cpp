@@ -5,6 +5,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -90,6 +91,26 @@ std::size_t utf8Step(unsigned char lead) {
   return 1;
 }
 
+// The code point of the UTF-8 sequence at `s[i]` (the caller steps by utf8Step); 0xFFFD for a
+// broken one.
+std::uint32_t codePointAt(const std::string& s, std::size_t i, std::size_t n) {
+  const auto b = [&](std::size_t k) { return static_cast<std::uint32_t>(static_cast<unsigned char>(s[i + k])); };
+  if (i + n > s.size()) return 0xFFFDu;
+  switch (n) {
+    case 1: return b(0);
+    case 2: return ((b(0) & 0x1Fu) << 6) | (b(1) & 0x3Fu);
+    case 3: return ((b(0) & 0x0Fu) << 12) | ((b(1) & 0x3Fu) << 6) | (b(2) & 0x3Fu);
+    default: return ((b(0) & 0x07u) << 18) | ((b(1) & 0x3Fu) << 12) | ((b(2) & 0x3Fu) << 6) | (b(3) & 0x3Fu);
+  }
+}
+
+// Letters of the scripts written right to left (Hebrew, Arabic, Syriac, Thaana and their forms).
+bool rightToLeft(std::uint32_t c) {
+  return (c >= 0x0590u && c <= 0x08FFu) || (c >= 0xFB1Du && c <= 0xFDFFu) || (c >= 0xFE70u && c <= 0xFEFFu);
+}
+// Spaces and punctuation between two right-to-left letters stay with them.
+bool neutral(std::uint32_t c) { return c == ' ' || c == '-' || c == '.' || c == ',' || c == '\''; }
+
 struct Key {
   std::string text;
   int pixelSize;
@@ -115,6 +136,7 @@ struct TextCache::Impl {
   bool warned = false;
   TTF_Font* regular = nullptr;
   TTF_Font* bold = nullptr;
+  TTF_Font* symbols = nullptr;  // for what the main font lacks (emoji, symbols); may be missing
   std::map<Key, Entry> entries;
   int frame = 0;
 
@@ -128,10 +150,105 @@ struct TextCache::Impl {
     regular = open("DejaVu Sans");
     bold = open("DejaVu Sans:bold");
     if (!bold) bold = regular;
+    symbols = openQuietly("Symbola");
   }
+
+  TTF_Font* openQuietly(const char* pattern) {
+    const std::vector<std::string> files = fontCandidates(pattern, 1);
+    // fontconfig's nearest match when the font is not installed is no use as a fallback.
+    if (files.empty() || files[0].find(pattern) == std::string::npos) return nullptr;
+    return TTF_OpenFont(files[0].c_str(), 16);
+  }
+
+  // One line as runs of one font and one direction, left to right on screen: a name in Hebrew
+  // or Arabic runs right to left inside the line; a glyph the main font lacks comes from the
+  // symbol font.
+  struct Run {
+    std::string text;
+    TTF_Font* font;
+    bool rtl;
+  };
+  std::vector<Run> runsOf(TTF_Font* font, const std::string& line) const {
+    std::vector<Run> runs;
+    std::size_t pendingNeutral = 0;  // bytes of neutrals at the end of an RTL run, not yet settled
+    for (std::size_t i = 0; i < line.size();) {
+      const std::size_t n = utf8Step(static_cast<unsigned char>(line[i]));
+      const std::uint32_t c = codePointAt(line, i, n);
+      TTF_Font* f = font;
+      if (symbols && c > 0x7Fu && !TTF_GlyphIsProvided32(font, c) && TTF_GlyphIsProvided32(symbols, c)) f = symbols;
+      const bool isNeutral = neutral(c);
+      bool rtl = rightToLeft(c);
+      if (isNeutral && !runs.empty() && runs.back().rtl && runs.back().font == f) rtl = true;
+      if (runs.empty() || runs.back().font != f || runs.back().rtl != rtl) {
+        // Neutrals that ended an RTL run belong to the run that follows when that one is not RTL.
+        if (!runs.empty() && runs.back().rtl && pendingNeutral > 0) {
+          const std::string tail = runs.back().text.substr(runs.back().text.size() - pendingNeutral);
+          runs.back().text.erase(runs.back().text.size() - pendingNeutral);
+          if (runs.back().text.empty()) runs.pop_back();
+          if (!runs.empty() && runs.back().font == f && !runs.back().rtl && !rtl) {
+            runs.back().text += tail;
+          } else {
+            runs.push_back({tail, f, false});
+          }
+        }
+        if (runs.empty() || runs.back().font != f || runs.back().rtl != rtl) runs.push_back({std::string(), f, rtl});
+      }
+      runs.back().text.append(line, i, n);
+      pendingNeutral = rtl && isNeutral ? pendingNeutral + n : 0;
+      i += n;
+    }
+    if (!runs.empty() && runs.back().rtl && pendingNeutral > 0) {
+      const std::string tail = runs.back().text.substr(runs.back().text.size() - pendingNeutral);
+      runs.back().text.erase(runs.back().text.size() - pendingNeutral);
+      if (runs.back().text.empty()) runs.pop_back();
+      runs.push_back({tail, font, false});
+    }
+    return runs;
+  }
+
+  void setDirection(TTF_Font* font, bool rtl) const {
+    TTF_SetFontDirection(font, rtl ? TTF_DIRECTION_RTL : TTF_DIRECTION_LTR);
+  }
+
+  // A line drawn run by run, each on the main font's baseline.
+  SDL_Surface* renderLine(TTF_Font* font, const std::string& line) const {
+    const std::vector<Run> runs = runsOf(font, line);
+    if (runs.size() == 1 && !runs[0].rtl && runs[0].font == font)
+      return TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+    std::vector<SDL_Surface*> parts;
+    int w = 0, h = TTF_FontHeight(font);
+    for (const Run& r : runs) {
+      if (r.font != font) TTF_SetFontSize(r.font, currentSize);
+      setDirection(r.font, r.rtl);
+      SDL_Surface* part = TTF_RenderUTF8_Blended(r.font, r.text.c_str(), SDL_Color{255, 255, 255, 255});
+      setDirection(r.font, false);
+      parts.push_back(part);
+      if (part) {
+        w += part->w;
+        h = std::max(h, part->h + std::max(0, TTF_FontAscent(font) - TTF_FontAscent(r.font)));
+      }
+    }
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32, SDL_PIXELFORMAT_ARGB8888);
+    int x = 0;
+    for (std::size_t k = 0; k < parts.size(); ++k) {
+      SDL_Surface* part = parts[k];
+      if (!part) continue;
+      if (out) {
+        SDL_SetSurfaceBlendMode(part, SDL_BLENDMODE_NONE);
+        SDL_Rect at{x, std::max(0, TTF_FontAscent(font) - TTF_FontAscent(runs[k].font)), part->w, part->h};
+        SDL_BlitSurface(part, nullptr, out, &at);
+      }
+      x += part->w;
+      SDL_FreeSurface(part);
+    }
+    return out;
+  }
+
+  int currentSize = 16;  // the pixel size of the block being laid out
 
   ~Impl() {
     for (auto& [key, e] : entries) glDeleteTextures(1, &e.block.texture);
+    if (symbols) TTF_CloseFont(symbols);
     if (bold && bold != regular) TTF_CloseFont(bold);
     if (regular) TTF_CloseFont(regular);
     if (ttfReady) TTF_Quit();
@@ -159,9 +276,16 @@ struct TextCache::Impl {
   }
 
   int width(TTF_Font* font, const std::string& s) const {
-    int w = 0, h = 0;
-    if (s.empty() || TTF_SizeUTF8(font, s.c_str(), &w, &h) != 0) return 0;
-    return w;
+    if (s.empty()) return 0;
+    int total = 0;
+    for (const Run& r : runsOf(font, s)) {
+      int w = 0, h = 0;
+      if (r.font != font) TTF_SetFontSize(r.font, currentSize);
+      setDirection(r.font, r.rtl);
+      if (TTF_SizeUTF8(r.font, r.text.c_str(), &w, &h) == 0) total += w;
+      setDirection(r.font, false);
+    }
+    return total;
   }
 
   // Greedy word wrap of one paragraph; a word wider than a line is cut between characters.
@@ -202,6 +326,7 @@ struct TextCache::Impl {
   TextBlock render(const Key& key) {
     TTF_Font* font = key.bold ? bold : regular;
     TTF_SetFontSize(font, key.pixelSize);
+    currentSize = key.pixelSize;
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (true) {
@@ -217,8 +342,7 @@ struct TextCache::Impl {
     std::vector<SDL_Surface*> rendered;
     int blockWidth = 0;
     for (const std::string& line : lines) {
-      SDL_Surface* s =
-          line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+      SDL_Surface* s = line.empty() ? nullptr : renderLine(font, line);
       rendered.push_back(s);
       if (s) blockWidth = std::max(blockWidth, s->w);
     }
