@@ -250,6 +250,18 @@ TEST(BallSelection, CarouselRowsFollowTheirTable) {
   }
 }
 
+TEST(BallSelection, ABallColliderNotNamedWithItsNumberIsASceneErrorThatNamesIt) {
+  Game game;
+  game.run(0.1f);
+  game.scene().find("ballSelectionParent/groupSelectArrow").setTag("ballSelectTag");
+  try {
+    game.ms().ballSelectionInit();
+    FAIL() << "no error";
+  } catch (const kg::SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("ballSelectionParent/groupSelectArrow"), std::string::npos) << e.what();
+  }
+}
+
 TEST(BallSelection, EveryCarouselBallWearsItsOwnPicture) {
   Game game;
   game.run(0.2f);
