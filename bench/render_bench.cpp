@@ -1,12 +1,17 @@
 // Frame time of the real game scene in an offscreen window during a throw, with the lane
 // mirror on and off, at the phone's half and full resolution. Each iteration is one whole pass
-// of the frame loop: the game's hooks, physics, and the picture drawn and presented.
+// of the frame loop: the game's hooks, physics, and the picture drawn and presented. In the same
+// run, a bare reference scene drawn with raw GL (ReferenceScene.h) at the same sizes, and the
+// game's frame with the mirror over the reference's: the ratio. Then launch to first frame:
+// the window, the application and the start-up scene, to the first picture shown.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -16,13 +21,19 @@
 #include "game/GameTypes.h"
 #include "game/mainScript.h"
 #include "platform/app/Application.h"
+#include "platform/audio/Audio.h"
+#include "platform/audio/MixerBackend.h"
 #include "platform/core/Log.h"
 #include "platform/window/Window.h"
 #include "presentation/DiffuseReflection.h"
+#include "ReferenceScene.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// Median frame of the game with the mirror, by width, for the reference's ratio.
+std::map<int, double> gameMedianMs;
 
 // Args: width, height, mirror (0 off, 1 on).
 void BM_GameFrame(benchmark::State& state) {
@@ -76,6 +87,14 @@ void BM_GameFrame(benchmark::State& state) {
       app.frame(kg::Application::kHeadlessFrameTime);
       frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    // Resident memory with the window, the scene and its textures loaded.
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      long pages = 0, resident = 0;
+      if (std::fscanf(f, "%ld %ld", &pages, &resident) == 2) {
+        state.counters["rss_mib"] = static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+      }
+      std::fclose(f);
+    }
     // How far down the lane the ball got: shows the frames were a throw.
     state.counters["ball_z"] = app.scene().find("ball").transform().position().z;
   }
@@ -85,7 +104,88 @@ void BM_GameFrame(benchmark::State& state) {
   if (!frameMs.empty()) {
     state.counters["median_ms"] = frameMs[frameMs.size() / 2];
     state.counters["worst_ms"] = frameMs.back();
+    const double budget = 1000.0 / 60.0;
+    state.counters["over_budget_pct"] =
+        100.0 * static_cast<double>(frameMs.end() - std::upper_bound(frameMs.begin(), frameMs.end(), budget)) /
+        static_cast<double>(frameMs.size());
+    if (mirrorOn) gameMedianMs[width] = frameMs[frameMs.size() / 2];
   }
+}
+
+// Args: width, height.
+void BM_ReferenceFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+  kg::WindowOptions windowOptions;
+  windowOptions.width = width;
+  windowOptions.height = height;
+  windowOptions.vsync = false;
+  windowOptions.targetFps = 0;
+  std::unique_ptr<kg::Window> window;
+  try {
+    window = kg::Window::open(windowOptions);
+  } catch (const kg::WindowError& e) {
+    state.SkipWithError(e.what());
+    return;
+  }
+  std::vector<double> frameMs;
+  {
+    refscene::ReferenceScene scene(width, height);
+    SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow();
+    for (int i = 0; i < 5; ++i) scene.frame(sdlWindow, 0.0f);
+    float t = 0;
+    for (auto _ : state) {
+      const auto start = std::chrono::steady_clock::now();
+      scene.frame(sdlWindow, t += 0.5f);
+      frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+  }
+  std::sort(frameMs.begin(), frameMs.end());
+  if (frameMs.empty()) return;
+  const double median = frameMs[frameMs.size() / 2];
+  state.counters["median_ms"] = median;
+  state.counters["worst_ms"] = frameMs.back();
+  if (auto it = gameMedianMs.find(width); it != gameMedianMs.end()) {
+    state.counters["game_ms"] = it->second;
+    state.counters["game_over_reference"] = it->second / median;
+    std::printf("%d x %d: game with the mirror %.2f ms, reference %.2f ms, ratio %.2f\n", width, height, it->second,
+                median, it->second / median);
+  }
+}
+
+// From nothing to the first picture of the start-up scene: window, application, scene, frame.
+void BM_LaunchToFirstFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  keglaro::registerGameTypes();
+  kg::setLogLevel(kg::LogLevel::Warning);
+  const fs::path dir = fs::temp_directory_path() / ("keglaro-launch-bench-" + std::to_string(::getpid()));
+  for (auto _ : state) {
+    fs::remove_all(dir);
+    keglaro::mainScript::resetStatics();
+    const auto start = std::chrono::steady_clock::now();
+    kg::WindowOptions windowOptions;
+    windowOptions.vsync = false;
+    windowOptions.targetFps = 0;
+    std::unique_ptr<kg::Window> window;
+    try {
+      window = kg::Window::open(windowOptions);
+    } catch (const kg::WindowError& e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+    kg::AppOptions options;
+    options.seed = 3;
+    options.dataDir = (dir / "data").string();
+    kg::Application app(options, kg::AppPaths{KEGLARO_ASSETS_DIR, KEGLARO_SCENES_DIR});
+    keglaro::connectGame(app);
+    app.setPresenter(std::move(window));
+    app.setAudio(std::make_unique<kg::Audio>(app.resources(), &app.events(), std::make_unique<kg::MixerBackend>()));
+    app.loadScene("1");
+    app.frame(1.0f / 60.0f);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  fs::remove_all(dir);
 }
 // 150 frames: two and a half seconds of the throw, from the release to the pins.
 BENCHMARK(BM_GameFrame)
@@ -96,6 +196,13 @@ BENCHMARK(BM_GameFrame)
     ->Args({1080, 1920, 1})
     ->Iterations(150)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceFrame)
+    ->ArgNames({"w", "h"})
+    ->Args({540, 960})
+    ->Args({1080, 1920})
+    ->Iterations(150)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "game/KeyboardPlay.h"
 #include "game/mainScript.h"
 #include "platform/app/Application.h"
 #include "platform/scene/GameObject.h"
@@ -73,6 +74,7 @@ void connectGame(kg::Application& app) {
       app.state().clearSections();
       return;
     }
+    addKeyboardPlay(scene);
     app.state().setSection("game", [controller](nlohmann::json& out) { writeState(*controller, out); });
     app.state().setSection("screen", [](nlohmann::json& out) { out = mainScript::curScreen; });
   };

@@ -23,6 +23,14 @@ namespace keglaro {
 
 using namespace ExtensionMethods;
 
+namespace {
+// The finger's drag and steer were tuned at 60 frames a second: a pixel of finger travel moves
+// the ball by the same amount at any frame rate, as much as it did in one 1/60 s frame there.
+constexpr float kTuningFrame = 1.0f / 60.0f;
+// One drag step is at most 50 pixels per 1/60 s of frame: a fast flick is cut the same at any rate.
+float dragStepLimit(float dt) { return 50.0f * dt / kTuningFrame; }
+}  // namespace
+
 void mainScript::inGameInputStep() {
   const kg::Input& input = *scene().services().input;
   const kg::Vec2 p = input.pointerPosition();
@@ -94,11 +102,13 @@ void mainScript::inGameInputStep() {
     if (y < H && held) {
       curX = x;
       if (curX != prevX) {
-        const float d = std::clamp(curX - prevX, -50.0f, 50.0f);
-        AddPosition(*thisTransform, d * 500.0f / W * dt, 0, 0);
+        const float limit = dragStepLimit(dt);
+        const float d = std::clamp(curX - prevX, -limit, limit);
+        AddPosition(*thisTransform, d * 500.0f / W * kTuningFrame, 0, 0);
         const float bx = thisTransform->position().x;
         if (bx > -ballOffsetLimit && bx < ballOffsetLimit) {
-          innerMeshTransform->setRotation(kg::quatFromEuler({0, 0, -(d * 25000.0f / W * dt)}) * innerMeshTransform->rotation());
+          innerMeshTransform->setRotation(kg::quatFromEuler({0, 0, -(d * 25000.0f / W * kTuningFrame)}) *
+                                          innerMeshTransform->rotation());
         }
         prevX = curX;
       }
@@ -121,7 +131,8 @@ void mainScript::inGameInputStep() {
         curX = x;
         if (curX != prevX) {
           kg::Vec3 v = thisRigidbody->velocity();
-          v.x += std::clamp(curX - prevX, -50.0f, 50.0f) * 800.0f / W * dt;
+          const float limit = dragStepLimit(dt);
+          v.x += std::clamp(curX - prevX, -limit, limit) * 800.0f / W * kTuningFrame;
           thisRigidbody->setVelocity(v);
           prevX = curX;
         }
@@ -135,6 +146,7 @@ void mainScript::inGameInputStep() {
 }
 
 void mainScript::throwTheBall() {
+  if (!needsBallInPlay("throwTheBall")) return;
   if (shotStarted || pinsUpDownAnimValue != 0.0f) return;
   shootForce = tapEndPos.y - tapStartPos.y;
   if (shootForce < static_cast<float>(forceCancel)) return;
@@ -170,7 +182,8 @@ void mainScript::onPhysicsStep() {
 }
 
 void mainScript::cameraFollowStep() {
-  const kg::Vec3 ball = thisTransform->position();
+  // The rig follows the ball where it is drawn, so the picture moves smoothly between steps.
+  const kg::Vec3 ball = thisRigidbody->drawnPosition();
   camTargetPos.z = ball.z < static_cast<float>(CAM_TARGET_POS_LIMIT_Z) ? ball.z - 10.0f : 75.0f;
   camTargetPos.x = ballReachedEnd ? 0.0f : std::clamp(ball.x, -CAM_TARGET_POS_LIMIT_X, CAM_TARGET_POS_LIMIT_X);
   const float dt = scene().clock().deltaTime();
@@ -181,7 +194,7 @@ void mainScript::cameraFollowStep() {
 }
 
 void mainScript::ballShadowStep() {
-  if (scene().services().physics->raycast(thisRigidbody->position(), -thisTransform->up(), rayHit, 100.0f,
+  if (scene().services().physics->raycast(thisRigidbody->drawnPosition(), -thisTransform->up(), rayHit, 100.0f,
                                           layerMaskGround)) {
     ballShadowObjTransform->setPosition(rayHit.point);
   }

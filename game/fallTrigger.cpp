@@ -22,7 +22,7 @@ void fallTrigger::onTriggerExit(kg::Collider& other) {
   if (name.size() < 4 || ec != std::errc() || end != name.data() + name.size() || pin < 0 || pin > 9) {
     throw kg::SceneError("object '" + obj.path() + "' is tagged pinTag but is not named pin0..pin9");
   }
-  mainScriptScript->fallTriggerOnExit(pin);
+  mainScriptScript->pinLeftFallTrigger(pin);
 }
 
 }  // namespace keglaro

@@ -8,58 +8,73 @@
 #include "platform/scene/Registry.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Services.h"
+#include "ui/messageBoxScript.h"
 
 namespace keglaro {
 
+// The shared statics; their defaults are set in one place, resetStatics, which also runs once
+// when the program starts (kStaticsSet below).
 std::string mainScript::version;
-int mainScript::THIS_GAME_ID = 40;
-std::string mainScript::gameNameString = "KEGLARO";
-int mainScript::startupCounter = 0;
-float mainScript::ballSelectMoveGroupTarget = 0;
-float mainScript::ballSelectMoveGroupValue = 0;
-bool mainScript::randomAlleyEnabled = false;
-int mainScript::totalStrikesVal = 0;
-int mainScript::totalSparesVal = 0;
-int mainScript::totalThrowsVal = 0;
-int mainScript::totalGamesPlayed = 0;
-int mainScript::totalScore = 0;
-int mainScript::bestScore = 0;
+int mainScript::THIS_GAME_ID;
+std::string mainScript::gameNameString;
+int mainScript::startupCounter;
+float mainScript::ballSelectMoveGroupTarget;
+float mainScript::ballSelectMoveGroupValue;
+bool mainScript::randomAlleyEnabled;
+int mainScript::totalStrikesVal;
+int mainScript::totalSparesVal;
+int mainScript::totalThrowsVal;
+int mainScript::totalGamesPlayed;
+int mainScript::totalScore;
+int mainScript::bestScore;
 std::string mainScript::averageScore;
-int mainScript::totalTimePlayed = 0;
+int mainScript::totalTimePlayed;
 std::string mainScript::totalTimeFormated;
-bool mainScript::soundEnabled = false;
-float mainScript::musicVol = 0;
+bool mainScript::soundEnabled;
+float mainScript::musicVol;
 std::string mainScript::URL_FREE_GAME = "market://details?id=" KEGLARO_STORE_APP_ID;
-int mainScript::adDisplacement = 0;
+int mainScript::adDisplacement;
 std::string mainScript::curScreen;
-float mainScript::dtTimeAtLastFrame = 0;
-float mainScript::dtTimeAtCurrentFrame = 0;
-float mainScript::deltaTimeCustom = 0;
-bool mainScript::bAnimateGui = true;
-float mainScript::btnAnimValue = 1;
-float mainScript::gameNamePos = 1;
+float mainScript::dtTimeAtLastFrame;
+float mainScript::dtTimeAtCurrentFrame;
+float mainScript::deltaTimeCustom;
+bool mainScript::bAnimateGui;
+float mainScript::btnAnimValue;
+float mainScript::gameNamePos;
+
+// The controller's own statics, all defined above in this file.
+static void resetControllerStatics() {
+  using M = mainScript;
+  M::version.clear();
+  M::THIS_GAME_ID = 40;
+  M::gameNameString = "KEGLARO";
+  M::startupCounter = 0;
+  M::ballSelectMoveGroupTarget = M::ballSelectMoveGroupValue = 0;
+  M::randomAlleyEnabled = false;
+  M::totalStrikesVal = M::totalSparesVal = M::totalThrowsVal = 0;
+  M::totalGamesPlayed = M::totalScore = M::bestScore = 0;
+  M::averageScore.clear();
+  M::totalTimePlayed = 0;
+  M::totalTimeFormated.clear();
+  M::soundEnabled = false;
+  M::musicVol = 0;
+  M::adDisplacement = 0;
+  M::curScreen.clear();
+  M::dtTimeAtLastFrame = M::dtTimeAtCurrentFrame = M::deltaTimeCustom = 0;
+  M::bAnimateGui = true;
+  M::btnAnimValue = 1;
+  M::gameNamePos = 1;
+}
 
 void mainScript::resetStatics() {
-  version.clear();
-  THIS_GAME_ID = 40;
-  gameNameString = "KEGLARO";
-  startupCounter = 0;
-  ballSelectMoveGroupTarget = ballSelectMoveGroupValue = 0;
-  randomAlleyEnabled = false;
-  totalStrikesVal = totalSparesVal = totalThrowsVal = 0;
-  totalGamesPlayed = totalScore = bestScore = 0;
-  averageScore.clear();
-  totalTimePlayed = 0;
-  totalTimeFormated.clear();
-  soundEnabled = false;
-  musicVol = 0;
-  adDisplacement = 0;
-  curScreen.clear();
-  dtTimeAtLastFrame = dtTimeAtCurrentFrame = deltaTimeCustom = 0;
-  bAnimateGui = true;
-  btnAnimValue = 1;
-  gameNamePos = 1;
+  resetControllerStatics();
+  messageBoxScript::resetStatics();
 }
+
+namespace {
+// After the definitions above in this file, so the texts are built before they are written.
+[[maybe_unused]] const bool kStaticsSet = (resetControllerStatics(), true);
+}  // namespace
 
 mainScript::mainScript() = default;
 
@@ -160,6 +175,12 @@ void registerMainScript() {
       .op("showHideMaskParticle", &M::showHideMaskParticle)
       .op("setMenuMusicVol", &M::setMenuMusicVol)
       .op("saveTotalTime", &M::saveTotalTime)
+      .op("showGameOverBtnsInvoke", &M::showGameOverBtnsInvoke)
+      .op("ShowInterstitialInvoke", &M::ShowInterstitialInvoke)
+      .op("onClickGameOverStats", &M::onClickGameOverStats)
+      .op("setHighScoresText", &M::setHighScoresText)
+      .op("decideTerm", &M::decideTerm)
+      .op("AAAAASetAnalyticsValue", &M::AAAAASetAnalyticsValue)
       // Shared statics, shown by name on the statistics screen.
       .staticField("version", &M::version)
       .staticField("THIS_GAME_ID", &M::THIS_GAME_ID)

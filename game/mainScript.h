@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -116,6 +117,17 @@ class mainScript : public kg::Component {
   void wiperSwipe();
   void resetPins();
   void wiperShadowStep();
+  /// A pin's collider left its fall trigger: it counts as down now if it has tipped or left the
+  /// deck, else it is watched until it does or the count is final.
+  void pinLeftFallTrigger(int pinName);
+  bool pinIsDown(int pin) const;
+  void watchPinsLeftStanding();
+  /// Ends the shot cycle where it stands (leaving a match): no pending pin-deck or hand-over
+  /// timer, the ball back on the approach, and a fresh rack lowered once the bar has swept.
+  void setRackAtRest();
+  /// The game's own facts for the event log ("throw", "contact", "pinFall", "term", "matchEnd").
+  void logGameEvent(std::string_view kind, const std::string& text);
+  void logThrow(bool byComputer);
 
   // ---- Shot recording, frame scores, scorecard (scoring/) ----
   void resetBall();
@@ -136,6 +148,8 @@ class mainScript : public kg::Component {
   void scorecardStep();
   void curTurnDisplayStep();
   void decideTerm();
+  /// Records the ball just finished (scoring::recordBall) and refreshes what depends on it.
+  void recordFinishedBall();
 
   // ---- Match setup and control (match/) ----
   void setGameMode(int val);
@@ -146,12 +160,25 @@ class mainScript : public kg::Component {
   void quitToMainMenu();
   void callbackQuit();
   void callbackRestart();
+  /// Cancels everything that follows a ball (shot cycle, hand-over, computer, banner, game over).
+  void stopWhatFollowsABall();
   void gameCompleteEvent();
   void saveTotalTime();
+
+  // ---- Usage events (services/) ----
+  void AAAAASetAnalyticsValue(std::string AnalyticName);
   std::string formatTime(int curTime);
   void setHighScoresText();
   void startAiThrow();
   void callbackResetStats();
+  /// The computer's throw: "THINKING...", aim, throw, with waits of game time.
+  kg::Routine aiStart();
+  void saveHighScore(std::string name, int score);
+  void showGameOverBtnsInvoke();
+  void ShowInterstitialInvoke();
+  void onClickGameOverStats();
+  /// The average score's text: "- -" until a game with points has been played.
+  static std::string averageText(int totalScore, int gamesPlayed);
 
   // ---- Saved data (storage/) ----
   void loadSavedData();
@@ -224,6 +251,18 @@ class mainScript : public kg::Component {
   // ---- Music and sound (presentation/) ----
   void setMenuMusicVol(float factor);
   void playOneShot(kg::AudioClip* clip);
+
+  // ---- Checks of named operations (game/OperationGuards.cpp) ----
+  // A button, a timer or a script can call any operation at any moment; the first statement of
+  // one that needs more than the scene refuses with one warning naming `op` when it cannot run.
+  /// A match is set up: score rows, a player count of 1 to 4 and a current player among them.
+  bool needsMatch(const char* op) const;
+  /// needsMatch, the match not complete, and the current player has a ball left to record.
+  bool needsBallInPlay(const char* op) const;
+  /// `value` is an index into `count` slots.
+  bool needsIndex(const char* op, int value, int count) const;
+  /// `value` is a number from `lo` to `hi`.
+  bool needsInRange(const char* op, float value, float lo, float hi) const;
 
   // ---- Instance fields, in declaration order ----
   int i = 0, j = 0;  // shared scratch counters; the controller's loops use locals instead
@@ -397,6 +436,9 @@ class mainScript : public kg::Component {
   /// counts as arrived after this long at rest (game seconds), so the shot is always recorded.
   static constexpr float kStrandedBallSeconds = 3.0f;
   float ballRestTime = 0;
+  std::array<bool, 10> pinsLeftStanding{};  // out of their trigger but still upright
+  bool throwLogged = false;                 // the shot under way is in the event log
+  kg::RoutineId aiRoutine = 0;              // the computer's throw, while it runs
 };
 
 /// Registers mainScript's operations and fields by name (buttons, timers, scripts, texts).

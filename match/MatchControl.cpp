@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "game/mainScript.h"
+#include "game/ShotCycle.h"
+#include "scoring/termScript.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Log.h"
 #include "platform/core/Random.h"
@@ -29,20 +31,32 @@ using namespace ExtensionMethods;
 
 namespace {
 constexpr int kNameButtonsWidth = 600;  // the row of scorecard name buttons, shared by the players
-constexpr float kMenuFieldOfView = 60.0f;
 constexpr int kComputerBalls = 8;  // the computer plays a random ball of the first set
 constexpr int kBannerDisplacement = 100;
 
 bool isBlank(std::string_view text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string_view::npos; }
 
-// Cancelled when a match starts, so that nothing of the last match's pin cycle runs on.
-constexpr const char* kPinCycleTimers[] = {"resetBall",
-                                           "moveRemainingPinsDownInvoke",
-                                           "moveRemainingPinsUpInvoke",
-                                           "moveAllPinsDownInvoke",
-                                           "movePinSetterDownInvoke",
-                                           "movePinSetterUpInvoke"};
+std::string trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t\n\r\f\v");
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(" \t\n\r\f\v") - first + 1));
+}
+
+// The game-over screen's own timers, cancelled with the match.
+constexpr const char* kGameOverTimers[] = {"ShowInterstitialInvoke", "showGameOverBtnsInvoke"};
 }  // namespace
+
+void mainScript::stopWhatFollowsABall() {
+  // Every timer of the shot cycle and the hand-over, the computer's throw, the term banner and
+  // the game-over timers: nothing of this match may run in the next one or on the menu.
+  for (std::string_view timer : shotCycle::everything) cancelInvoke(timer);
+  for (const char* timer : kGameOverTimers) cancelInvoke(timer);
+  stopRoutine(aiRoutine);
+  aiRoutine = 0;
+  termsScriptComp->cancelInvokes();
+  termDisplayObj->setActive(false);
+  hideBottomBlinkingText();
+}
 
 void mainScript::setGameMode(int val) {
   if (val != NORMAL && val != VS_CPU) {
@@ -72,13 +86,14 @@ void mainScript::setPlayerCount(int val) {
 
 void mainScript::onClickStartGameBtn() {
   if (curScreen == "EnterName") {
-    savePlayersData();
-    for (const std::string& name : playerNames) {
-      if (name.empty()) {
+    // Checked before anything is stored, so a refused start keeps the stored names.
+    for (kg::InputField* field : enterNamePlayerTexts) {
+      if (trimmed(field->text()).empty()) {
         showMessage("PLEASE ENTER THE PLAYER NAMES.");
         return;
       }
     }
+    savePlayersData();
   }
   const int width = kNameButtonsWidth / playerCount;
   for (int slot = 0; slot < 4; ++slot) {
@@ -98,10 +113,8 @@ void mainScript::onClickStartGameBtn() {
 }
 
 void mainScript::startGame() {
-  for (const char* timer : kPinCycleTimers) cancelInvoke(timer);
-  // A computer throw still waiting from the last match must not land in this one (the computer's
-  // throw is the only routine the controller runs).
-  stopAllRoutines();
+  for (std::string_view timer : shotCycle::pinCycle) cancelInvoke(timer);
+  stopWhatFollowsABall();  // a computer throw still waiting from the last match must not land in this one
 
   if (bGameComplete) {
     musicAudioSource->stop();
@@ -193,11 +206,11 @@ void mainScript::quitToMainMenu() {
   scene().services().clock->setTimeScale(1.0f);
 
   cameraObjTransform->setParent(camParentObjMainMenuTransform);
-  cameraObjCamera->fieldOfView = kMenuFieldOfView;
+  cameraObjCamera->fieldOfView = defaultFOV;  // the start-up view, fitted to tall screens
 
   curTurnAnimTarget = 1;
-  cancelInvoke("resetBall");
-  stopAllRoutines();  // no computer throw after leaving
+  stopWhatFollowsABall();
+  setRackAtRest();  // the lane behind the menu shows a standing rack, nothing moving
 
   switchScreen("MainMenu");
   gameNameTargetPos = 0;

@@ -61,6 +61,13 @@ void DiffuseReflection::onWillRenderObject(kg::Camera& camera) {
   // with whatever reflection it already holds.
   if (s_InsideRendering) return;
   s_InsideRendering = true;
+  // Let go however this pass ends: one failed draw must not stop every mirror for good.
+  struct Release {
+    ~Release() {
+      kg::setInvertCulling(false);
+      s_InsideRendering = false;
+    }
+  } release;
 
   CreateMirrorObjects();
 
@@ -99,8 +106,6 @@ void DiffuseReflection::onWillRenderObject(kg::Camera& camera) {
       material->setTexture(kg::Material::kReflectionTexture, kg::TextureRef::runtime(m_ReflectionTexture));
     }
   }
-
-  s_InsideRendering = false;
 }
 
 void DiffuseReflection::CalculateReflectionMatrix(kg::Mat4& reflectionMat, kg::Vec4 plane) {

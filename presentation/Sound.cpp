@@ -6,6 +6,7 @@
 namespace keglaro {
 
 void mainScript::setMenuMusicVol(float factor) {
+  if (!needsInRange("setMenuMusicVol", factor, 0.0f, 1.0f)) return;
   musicAudioSource->setVolume(musicVol * factor);
   if (musicVol > 0 && !musicAudioSource->isPlaying()) musicPlayer::playNextTrack = true;
 }

@@ -140,6 +140,79 @@ Completion checkCompletion(const ScoreSheet& sheet, int playerCount, bool cheatE
   return result;
 }
 
+bool isStrikeBall(const PlayerRow& row, int index) {
+  const std::vector<int>& e = row.eachShotScore;
+  if (index < 0 || index >= row.throwNumber || at(index) >= e.size()) return false;
+  int b = 0;
+  for (int frame = 0; frame < kLastFrame; ++frame) {
+    if (b >= row.throwNumber) return false;
+    const bool strike = e[at(b)] == kRack;
+    if (b == index) return strike;
+    if (!strike && b + 1 == index) return false;
+    b += strike ? 1 : 2;
+  }
+  // Frame 10: a ball on a fresh rack that takes all ten is a strike.
+  bool freshRack = true;
+  for (; b < row.throwNumber; ++b) {
+    const bool strike = freshRack && e[at(b)] == kRack;
+    if (b == index) return strike;
+    freshRack = strike || !freshRack;
+  }
+  return false;
+}
+
+int chooseTerm(const PlayerRow& row, int rackTotal, int curShot, bool enteredGutter, int& lastTurkeyHappened) {
+  constexpr int kStrikeTerm = 0, kSpareTerm = 1, kDoubleTerm = 2, kTurkeyTerm = 3, kGutterTerm = 4;
+  if (rackTotal < kRack) return enteredGutter ? kGutterTerm : -1;
+  if (curShot == 1) return kSpareTerm;
+  const int t = row.throwNumber;
+  const int last = lastTurkeyHappened;
+  if (t - 2 >= last && isStrikeBall(row, t - 1) && isStrikeBall(row, t - 2)) {
+    lastTurkeyHappened = t + 1;
+    return kTurkeyTerm;
+  }
+  if (t - 1 >= last && isStrikeBall(row, t - 1)) return kDoubleTerm;
+  return kStrikeTerm;
+}
+
+RecordedBall recordBall(const ScoreSheet& sheet, const FinishedBall& ball) {
+  RecordedBall out;
+  const PlayerRow row = sheet.row(ball.slot);
+  // A frame becomes final on the ball that completes it, so the sheet is scored right after the
+  // ball is written, while rackTotal still counts this rack. Each pass finalises at most one
+  // frame; the second ball of an open frame can complete two (a strike before it, whose bonus
+  // it ends, and the open frame itself), hence the second pass.
+  auto score = [&] {
+    if (!scoreNextFrame(row, ball.rackTotal)) return;
+    ++out.framesScored;
+    if (!out.completion.complete) out.completion = checkCompletion(sheet, ball.playerCount, ball.cheatEnabled);
+  };
+  auto scoreFinishedRack = [&] {
+    score();
+    if (row.strikeSpare[at(ball.curFrame)] == kOpen) score();
+  };
+  out.kind = classifyBall(ball.curShot, ball.rackTotal);
+  switch (out.kind) {
+    case BallCase::SecondBall:
+      out.cleared = recordSecondBall(row, ball.curFrame, ball.rackTotal);
+      out.rackFinished = true;
+      scoreFinishedRack();
+      break;
+    case BallCase::Strike:
+      recordStrike(row, ball.curFrame);
+      out.cleared = true;
+      out.rackFinished = true;
+      scoreFinishedRack();
+      break;
+    case BallCase::PinsLeftStanding:
+      recordFirstBall(row, ball.rackTotal);
+      score();  // may end a strike's or spare's bonus, or (a bonus ball) frame 10
+      out.rackFinished = row.nextFrameToCalculate > kLastFrame;
+      break;
+  }
+  return out;
+}
+
 void advanceTurn(int curShot, int& curFrame, int& currentTurn, int playerCount,
                  const std::array<int, kPlayers>& nextFrameToCalculate) {
   if (curShot == 1) return;

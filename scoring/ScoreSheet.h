@@ -87,6 +87,40 @@ struct Completion {
 /// as finished once one frame is final.
 Completion checkCompletion(const ScoreSheet& sheet, int playerCount, bool cheatEnabled);
 
+/// Whether ball `index` of the row was a strike: the first ball of frames 1 to 9, or a ball
+/// on a fresh rack in frame 10, that took all ten. (A ten on a second ball is a spare.)
+bool isStrikeBall(const PlayerRow& row, int index);
+
+/// The term announced for the ball just finished, before it is recorded: `throwNumber` is its
+/// index. -1 for none, else 0 strike, 1 spare, 2 two strikes in a row, 3 three in a row,
+/// 4 gutter ball. The look-back starts after the last three-in-a-row (`lastTurkeyHappened`,
+/// moved on when a turkey is announced).
+int chooseTerm(const PlayerRow& row, int rackTotal, int curShot, bool enteredGutter, int& lastTurkeyHappened);
+
+/// One finished ball as the pin deck leaves it.
+struct FinishedBall {
+  int slot = 0;             // the thrower
+  int curShot = 0;          // 0 on a full rack, 1 on the second ball of a rack
+  int curFrame = 0;         // 0..9
+  int rackTotal = 0;        // pins down on the rack, both balls counted
+  int playerCount = 1;
+  bool cheatEnabled = false;
+};
+
+/// What recording the ball did.
+struct RecordedBall {
+  BallCase kind = BallCase::PinsLeftStanding;
+  bool cleared = false;       // a strike or a spare
+  bool rackFinished = false;  // a fresh rack follows (strike, second ball, or the player's last ball)
+  int framesScored = 0;       // scoring passes that looked at the sheet (the scorecard needs a refresh)
+  Completion completion;      // the match ended on this ball
+};
+
+/// Records a finished ball into the sheet and scores the frames it completes: the one place
+/// where a ball becomes boxes, values, marks and running totals (the controller's resetBall
+/// and the tests both go through it).
+RecordedBall recordBall(const ScoreSheet& sheet, const FinishedBall& ball);
+
 /// After a ball: the next player and frame. The same player keeps the turn for a second ball
 /// and for the bonus balls of frame 10; frame 10 is played out player by player.
 void advanceTurn(int curShot, int& curFrame, int& currentTurn, int playerCount,

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "game/mainScript.h"
+#include "game/ShotCycle.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/prefs/Prefs.h"
@@ -21,41 +22,10 @@ constexpr float kComputerScorecardHideDelay = 3.0f;
 }  // namespace
 
 void mainScript::resetBall() {
-  const int p = currentTurn;
+  if (!needsBallInPlay("resetBall")) return;
   if (playerNames[0] == kAllPinsName) totalFallenPins = scoring::kRack;
   ballRollingAudioSource->stop();
-
-  kg::Prefs& prefs = *scene().services().prefs;
-  const scoring::PlayerRow row = scoring::sheetOf(*this).row(p);
-  switch (scoring::classifyBall(curShot, totalFallenPins)) {
-    case scoring::BallCase::SecondBall:
-      if (scoring::recordSecondBall(row, curFrame, totalFallenPins) && playerCount == 1) {
-        ++totalSparesVal;
-        keys::write(prefs, keys::totalSparesVal, totalSparesVal);
-      }
-      resetPins();
-      break;
-    case scoring::BallCase::Strike:
-      scoring::recordStrike(row, curFrame);
-      resetPins();
-      if (playerCount == 1) {
-        ++totalStrikesVal;
-        keys::write(prefs, keys::totalStrikesVal, totalStrikesVal);
-      }
-      break;
-    case scoring::BallCase::PinsLeftStanding:
-      // The second ball meets only the standing pins.
-      for (std::size_t pin = 0; pin < pinsArray.size(); ++pin)
-        if (fallenArray[pin] == 1) pinsArray[pin]->setActive(false);
-      scoring::recordFirstBall(row, totalFallenPins);
-      calculateFrameScores();
-      if (nextFrameToCalculate[static_cast<std::size_t>(p)] > scoring::kLastFrame) {
-        resetPins();  // a bonus ball ended the player's game
-      } else {
-        curShot = 1;
-      }
-      break;
-  }
+  recordFinishedBall();
 
   tapStarted = false;
   shotStarted = false;
@@ -70,9 +40,46 @@ void mainScript::resetBall() {
   if (aiPlaying) {
     hideScorecard();
   } else if (gameMode == VS_CPU) {
-    invoke("scorecardHideInvoke", kComputerScorecardHideDelay);
+    invoke(shotCycle::scorecardHide, kComputerScorecardHideDelay);
   }
   setBallForPlayer();
+}
+
+void mainScript::recordFinishedBall() {
+  scoring::FinishedBall ball;
+  ball.slot = currentTurn;
+  ball.curShot = curShot;
+  ball.curFrame = curFrame;
+  ball.rackTotal = totalFallenPins;
+  ball.playerCount = playerCount;
+  ball.cheatEnabled = CHEAT_ENABLED;
+  const scoring::RecordedBall recorded = scoring::recordBall(scoring::sheetOf(*this), ball);
+
+  if (recorded.framesScored > 0) setScoreTextsOnScorecard();
+  kg::Prefs& prefs = *scene().services().prefs;
+  if (recorded.cleared && playerCount == 1) {
+    if (recorded.kind == scoring::BallCase::Strike) {
+      ++totalStrikesVal;
+      keys::write(prefs, keys::totalStrikesVal, totalStrikesVal);
+    } else {
+      ++totalSparesVal;
+      keys::write(prefs, keys::totalSparesVal, totalSparesVal);
+    }
+  }
+  if (recorded.completion.complete && !bGameComplete) {
+    bGameComplete = true;
+    if (recorded.completion.winner) passNPlayWinner = *recorded.completion.winner;
+    gameCompleteEvent();
+  }
+
+  if (recorded.rackFinished) {
+    resetPins();
+  } else {
+    // The second ball meets only the standing pins.
+    for (std::size_t pin = 0; pin < pinsArray.size(); ++pin)
+      if (fallenArray[pin] == 1) pinsArray[pin]->setActive(false);
+    curShot = 1;
+  }
 }
 
 void mainScript::switchTurn() {

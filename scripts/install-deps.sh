@@ -12,6 +12,8 @@ PACKAGES=(
   libgl1-mesa-dri libegl-mesa0 libegl1 libgles2
   xvfb xauth
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  python3
 )
 
 missing=()

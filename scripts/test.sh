@@ -6,3 +6,5 @@ bash scripts/install-deps.sh
 cmake --preset debug >/dev/null
 cmake --build --preset debug
 ctest --preset debug -j "$(nproc)"
+# Every fuzz target briefly, so that a regression in an input reader shows.
+bash scripts/fuzz.sh 2000

@@ -123,4 +123,11 @@ inline void write(kg::Prefs& prefs, const IntKey& key, int value) { prefs.setInt
 inline void write(kg::Prefs& prefs, const BoolKey& key, bool value) { prefs.setInt(key.name, value ? 1 : 0); }
 inline void write(kg::Prefs& prefs, const FloatKey& key, float value) { prefs.setFloat(key.name, value); }
 
+// ---- Desktop window (written when the player resizes the window or presses F11) -------------
+/// Width and height of the window out of full screen, in screen coordinates; 0: never stored.
+inline constexpr IntKey desktopWindowWidth{"desktopWindowWidth", 0};
+inline constexpr IntKey desktopWindowHeight{"desktopWindowHeight", 0};
+/// The window was full screen when the player left it.
+inline constexpr BoolKey desktopFullscreen{"desktopFullscreen", false};
+
 }  // namespace keglaro::keys

@@ -1,4 +1,6 @@
 // Loading every stored value at start-up, and saving the player names and the settings.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,6 +11,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Services.h"
+#include "platform/ui/Utf8.h"
 #include "platform/ui/Widgets.h"
 #include "storage/PrefKeys.h"
 
@@ -32,39 +35,59 @@ int indexInRange(int value, int count, int fallback, const std::string& key) {
                  "; using " + std::to_string(fallback));
   return fallback;
 }
+
+// Counters stay far enough below the largest int that adding to them cannot overflow.
+constexpr int kCounterMax = 1'000'000'000;
+constexpr int kPerfectGame = 300;
+
+// A stored number outside what the game can have written is bad data: say so and use the
+// default (or, above the top of its range, the top).
+int numberInRange(const kg::Prefs& prefs, const keys::IntKey& key, int hi) {
+  const int value = keys::read(prefs, key);
+  if (value >= 0 && value <= hi) return value;
+  const int used = value < 0 ? key.def : hi;
+  kg::logWarning("stored '" + std::string(key.name) + "' = " + std::to_string(value) + " is outside 0.." +
+                 std::to_string(hi) + "; using " + std::to_string(used));
+  return used;
+}
+
+float volumeInRange(const kg::Prefs& prefs, const keys::FloatKey& key) {
+  const float value = keys::read(prefs, key);
+  if (value >= 0.0f && value <= 1.0f) return value;  // false for NaN
+  const float used = std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : key.def;
+  kg::logWarning("stored '" + std::string(key.name) + "' = " + std::to_string(value) + " is outside 0..1; using " +
+                 std::to_string(used));
+  return used;
+}
 }  // namespace
 
 void mainScript::loadSavedData() {
   kg::Prefs& prefs = *scene().services().prefs;
   kg::Random& random = *scene().services().random;
 
-  startupCounter = keys::read(prefs, keys::startupCounter) + 1;
+  startupCounter = numberInRange(prefs, keys::startupCounter, kCounterMax) + 1;
   keys::write(prefs, keys::startupCounter, startupCounter);
 
+  // Names are UTF-8; bytes of a damaged store that are not are left out.
   for (int slot = 0; slot < 4; ++slot)
     playerNames[static_cast<std::size_t>(slot)] =
-        prefs.getString(keys::playerName(slot), keys::playerNameDefault(slot));
+        kg::utf8::sanitized(prefs.getString(keys::playerName(slot), keys::playerNameDefault(slot)));
 
   soundEnabled = keys::read(prefs, keys::soundEnabled);
-  musicVol = keys::read(prefs, keys::musicVol);
+  musicVol = volumeInRange(prefs, keys::musicVol);
   spinAfterThrow = keys::read(prefs, keys::spinAfterThrow);
 
-  totalSparesVal = keys::read(prefs, keys::totalSparesVal);
-  totalStrikesVal = keys::read(prefs, keys::totalStrikesVal);
-  totalThrowsVal = keys::read(prefs, keys::totalThrowsVal);
-  totalGamesPlayed = keys::read(prefs, keys::totalGamesPlayed);
-  totalScore = keys::read(prefs, keys::totalScore);
-  bestScore = keys::read(prefs, keys::bestScore);
-  if (totalScore < 1) {
-    averageScore = "- -";
-  } else if (totalGamesPlayed < 1) {
+  totalSparesVal = numberInRange(prefs, keys::totalSparesVal, kCounterMax);
+  totalStrikesVal = numberInRange(prefs, keys::totalStrikesVal, kCounterMax);
+  totalThrowsVal = numberInRange(prefs, keys::totalThrowsVal, kCounterMax);
+  totalGamesPlayed = numberInRange(prefs, keys::totalGamesPlayed, kCounterMax);
+  totalScore = numberInRange(prefs, keys::totalScore, kCounterMax);
+  bestScore = numberInRange(prefs, keys::bestScore, kPerfectGame);
+  if (totalScore >= 1 && totalGamesPlayed < 1)
     kg::logWarning("stored totalScore " + std::to_string(totalScore) + " without a game played; average not shown");
-    averageScore = "- -";
-  } else {
-    averageScore = std::to_string(totalScore / totalGamesPlayed);
-  }
+  averageScore = averageText(totalScore, totalGamesPlayed);
 
-  totalTimePlayed = keys::read(prefs, keys::totalTimePlayed);
+  totalTimePlayed = numberInRange(prefs, keys::totalTimePlayed, kCounterMax);
   totalTimeFormated = formatTime(totalTimePlayed);
 
   for (int slot = 0; slot < 4; ++slot) {
@@ -76,7 +99,9 @@ void mainScript::loadSavedData() {
     const std::string setKey = keys::ballSelectionGroup(slot);
     ballSelectionGroup[s] = indexInRange(prefs.getInt(setKey, keys::ballSelectionGroupDefault), kBallSets,
                                          keys::ballSelectionGroupDefault, setKey);
-    randomBallEnabled[s] = prefs.getInt(keys::randomBallEnabled(slot), keys::randomBallEnabledDefault);
+    const std::string randomKey = keys::randomBallEnabled(slot);
+    randomBallEnabled[s] = indexInRange(prefs.getInt(randomKey, keys::randomBallEnabledDefault), 2,
+                                        keys::randomBallEnabledDefault, randomKey);
   }
   randomAlleyEnabled = keys::read(prefs, keys::randomAlleyEnabled);
   selectedGround = keys::read(prefs, keys::selectedGround);
@@ -90,8 +115,9 @@ void mainScript::loadSavedData() {
 
   for (int entry = 0; entry < 5; ++entry) {
     const std::size_t e = static_cast<std::size_t>(entry);
-    highscoresNamesArray[e] = prefs.getString(keys::highscoresName(entry), keys::highscoresNameDefault);
-    highscoresArray[e] = prefs.getInt(keys::highscoresVal(entry), keys::highscoresValDefault);
+    highscoresNamesArray[e] = kg::utf8::sanitized(prefs.getString(keys::highscoresName(entry), keys::highscoresNameDefault));
+    highscoresArray[e] = indexInRange(prefs.getInt(keys::highscoresVal(entry), keys::highscoresValDefault),
+                                      kPerfectGame + 1, keys::highscoresValDefault, keys::highscoresVal(entry));
   }
 }
 

@@ -2,6 +2,7 @@
 // the hidden short-match counter and the link buttons.
 #include "game/mainScript.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/core/Log.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Services.h"
 #include "platform/time/Clock.h"
@@ -23,6 +24,20 @@ void mainScript::pauseGameFunction() {
 }
 
 void mainScript::resumeGameFunction() {
+  // The match resumes only where it is seen: on "InGame" or "Help" (the swap that the Pause
+  // screen's way back and the Help button queue this for). Called while the Pause screen is up
+  // or on its way in, it takes the Pause screen's own way back, and the match resumes at its
+  // swap; from any other screen of a paused match it is refused.
+  const bool pauseShown = curScreen == "Pause" || screenToGoAfterMenuAnim == "Pause";
+  if (bGamePaused && pauseShown) {
+    switchScreen("InGame");
+    doThisAfterAnim("resumeGameFunction");
+    return;
+  }
+  if (bGamePaused && curScreen != "InGame" && curScreen != "Help") {
+    kg::logWarning("resumeGameFunction: the match is paused behind '" + curScreen + "'; it resumes from Pause");
+    return;
+  }
   bGamePaused = false;
   scene().services().clock->setTimeScale(1);
 }
@@ -35,6 +50,7 @@ void mainScript::onClickHelp() {
 void mainScript::onSoundEnabledToggle(bool val) { soundEnabled = val; }
 
 void mainScript::onMusicSliderValueChange(float val) {
+  if (!needsInRange("onMusicSliderValueChange", val, 0.0f, 1.0f)) return;
   musicVol = val;
   setMenuMusicVol(bGamePaused ? musicVolMultiplierInGame : musicVolMultiplierMenu);
 }

@@ -13,6 +13,8 @@
 #include "platform/scene/Scene.h"
 #include "platform/scene/Services.h"
 #include "platform/time/Clock.h"
+#include "services/newGamePromo.h"
+#include "ui/rateGameMsgScript.h"
 
 namespace keglaro {
 
@@ -135,8 +137,16 @@ void mainScript::doThisAfterAnim(std::string action) {
 }
 
 void mainScript::backButtonFunctions() {
-  // The new-game promotion panel, when it is open, takes the back key first; it is not in the
-  // game yet.
+  // The new-game promotion panel, when it is open, takes the back key first.
+  if (newGamePromo::promoActive) {
+    scene().find("Canvas/MoreGames").requireComponent<newGamePromo>().onClickMoreGamesClose();
+    return;
+  }
+  // So does the rate prompt over the main menu: the back key declines it.
+  if (rateGameMsgScriptComp && rateGameMsgScriptComp->isOpen()) {
+    rateGameMsgScriptComp->hideMessage();
+    return;
+  }
   struct Rule {
     std::string_view screen;
     void (*act)(mainScript&);

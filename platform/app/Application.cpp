@@ -11,10 +11,40 @@
 #include "platform/core/Log.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Prefs.h"
+#include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/resources/SceneLoader.h"
 
 namespace kg {
+
+// The scene switching components reach, and where a background load's resources go: the
+// window's renderer (when there is one) and the sound cache.
+class Application::AsyncScenes : public SceneManager, public PreparedAssetSink {
+ public:
+  explicit AsyncScenes(Application& app) : app_(app) {}
+  std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name) override {
+    return app_.loadSceneAsync(name);
+  }
+  void take(PreparedAsset& asset) override {
+    switch (asset.kind) {
+      case PreparedAsset::Kind::Mesh:
+        if (RenderDevice* device = renderDevice()) device->preloadMesh(asset.path, asset.mesh);
+        break;
+      case PreparedAsset::Kind::Texture:
+        if (RenderDevice* device = renderDevice()) {
+          device->preloadTexture(asset.path, asset.image.width, asset.image.height, asset.image.rgba.data(),
+                                 asset.image.hasAlpha);
+        }
+        break;
+      case PreparedAsset::Kind::Sound:
+        if (asset.clip) app_.audio().addClip(std::move(*asset.clip));
+        break;
+    }
+  }
+
+ private:
+  Application& app_;
+};
 
 Application::Application(AppOptions options, AppPaths paths)
     : options_(std::move(options)), resources_(std::move(paths.assetsDir), std::move(paths.scenesDir)) {
@@ -41,14 +71,20 @@ Application::Application(AppOptions options, AppPaths paths)
   services_.resources = &resources_;
   services_.physics = physics_.get();
   services_.audio = audio_.get();
+  services_.desktop = &desktop_;
+  // Only a window opens addresses for real; headless runs log them.
+  if (!options_.headless) desktop_.setOpener(Desktop::systemOpener());
   services_.screenWidth = options_.width;
   services_.screenHeight = options_.height;
   screenshotsDue_ = options_.screenshots;
+  asyncScenes_ = std::make_unique<AsyncScenes>(*this);
+  services_.scenes = asyncScenes_.get();
 }
 
 Application::~Application() {
   // The scene's components reach the services (physics, sound) in their destructors.
   scene_.reset();
+  asyncLoad_.reset();
 }
 
 Scene& Application::scene() {
@@ -65,24 +101,40 @@ void Application::setAudio(std::unique_ptr<Audio> audio) {
 }
 
 void Application::loadScene(const std::string& name) {
-  const std::string file = resources_.sceneFile(name);
+  const SceneDocumentPtr document = parseSceneFile(resources_.sceneFile(name));
+  asyncLoad_.reset();
+  installScene(name, *document);
+}
+
+void Application::installScene(const std::string& name, const SceneDocument& document) {
   scene_.reset();
   clock_.resetSceneTime();
   auto scene = std::make_unique<Scene>(name, services_);
   scene->timers().onFired = [this](const std::string& timer, float) { events_.add("timer", timer); };
   scene_ = std::move(scene);
-  loadSceneFile(file, *scene_);
+  buildScene(document, *scene_);
   events_.add("scene", name);
   if (onSceneLoaded) onSceneLoaded(*scene_);
 }
 
-void Application::loadScript(const std::string& file) {
-  std::ifstream in(file);
-  if (!in) throw ScriptError("cannot read script " + file);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  loadScriptText(ss.str());
+std::shared_ptr<SceneLoadOperation> Application::loadSceneAsync(const std::string& name) {
+  asyncLoad_ = std::make_shared<SceneLoadOperation>(resources_, name);
+  events_.add("sceneLoad", name);
+  return asyncLoad_;
 }
+
+void Application::advanceSceneLoad() {
+  if (!asyncLoad_) return;
+  // Headless frames take no real time: there each frame takes one resource, waiting for it if
+  // need be, so the load lasts the same number of frames on every machine.
+  if (options_.headless) {
+    asyncLoad_->pump(asyncScenes_.get(), 0.0, true);  // throws SceneLoadError
+  } else {
+    asyncLoad_->pump(asyncScenes_.get(), kSceneLoadBudgetSeconds);
+  }
+}
+
+void Application::loadScript(const std::string& file) { loadScriptText(readScriptFile(file)); }
 
 void Application::loadScriptText(const std::string& text) {
   script_ = std::make_unique<ScriptRunner>(parseScript(text), input_);
@@ -96,6 +148,7 @@ void Application::frame(float realDt) {
   // 1. Input for this frame: the window's events were fed by the presenter; the script's now.
   if (script_ && scene) script_->feed(clock_.realtimeSinceStartup(), *scene, callTarget);
   input_.beginFrame();
+  if (presenter_ && input_.keyPressed("f11")) presenter_->toggleFullscreen();
   if (!scene) return;
 
   // 3. Start hooks of what came alive.
@@ -107,6 +160,7 @@ void Application::frame(float realDt) {
     scene->runPhysicsStepHooks();
     physics_->step(Clock::kFixedDeltaTime);
   }
+  physics_->setStepFraction(clock_.stepFraction());
 
   // 5. Frame hooks.
   scene->runFrameHooks();
@@ -119,13 +173,16 @@ void Application::frame(float realDt) {
   advanceAnimators(*scene, clock_.deltaTime());
   advanceParticles(*scene, clock_.deltaTime(), clock_.unscaledDeltaTime());
   audio_->update(clock_.unscaledDeltaTime());
+  advanceSceneLoad();
 
   // 8. The picture, then end-of-frame routines.
   if (presenter_) {
+    physics_->showDrawnPoses();
     presenter_->present(*scene);
+    physics_->showSimulatedPoses();
     for (auto it = screenshotsDue_.begin(); it != screenshotsDue_.end();) {
       if (clock_.realtimeSinceStartup() + 1e-6f >= it->seconds) {
-        presenter_->screenshot(it->file);
+        if (!presenter_->screenshot(it->file)) screenshotsFailed_ = true;
         it = screenshotsDue_.erase(it);
       } else {
         ++it;
@@ -137,13 +194,22 @@ void Application::frame(float realDt) {
   if (!pendingScene_.empty()) {
     const std::string next = std::exchange(pendingScene_, {});
     loadScene(next);
+  } else if (asyncLoad_ && asyncLoad_->readyToActivate()) {
+    const std::shared_ptr<SceneLoadOperation> load = std::exchange(asyncLoad_, nullptr);
+    const SceneDocumentPtr document = load->takeDocument();
+    try {
+      installScene(load->sceneName(), *document);
+    } catch (const SceneError& e) {
+      throw SceneLoadError("cannot load scene '" + load->sceneName() + "': " + e.what());
+    }
   }
+  if (desktop_.quitRequested()) quit_ = true;
   if (options_.quitAfter >= 0 && clock_.realtimeSinceStartup() + 1e-6f >= options_.quitAfter) quit_ = true;
 }
 
 void Application::runFor(float seconds) {
   const float end = clock_.realtimeSinceStartup() + seconds - 1e-6f;
-  while (!quit_ && clock_.realtimeSinceStartup() < end) frame(kHeadlessFrameTime);
+  while (!quit_ && clock_.realtimeSinceStartup() < end) frame(headlessFrameTime());
 }
 
 int Application::run() {
@@ -157,16 +223,27 @@ int Application::run() {
         services_.screenHeight = h;
         frame(static_cast<float>(presenter_->frameSeconds()));
       } else {
-        frame(kHeadlessFrameTime);
+        frame(headlessFrameTime());
       }
     }
   } catch (const ScriptError& e) {
     logError(e.what());
     if (!options_.stateOut.empty()) writeState(options_.stateOut);
     return 2;
+  } catch (const SceneLoadError& e) {
+    logError(e.what());
+    if (!options_.stateOut.empty()) writeState(options_.stateOut);
+    return 1;
   }
   if (!options_.stateOut.empty() && !writeState(options_.stateOut)) return 1;
-  return 0;
+  return screenshotsTaken() ? 0 : 1;
+}
+
+bool Application::screenshotsTaken() const {
+  for (const Screenshot& due : screenshotsDue_)
+    logError("screenshot " + due.file + " at " + std::to_string(due.seconds) + " s not taken: the game quit at " +
+             std::to_string(clock_.realtimeSinceStartup()) + " s");
+  return !screenshotsFailed_ && screenshotsDue_.empty();
 }
 
 std::string Application::stateJson() const {

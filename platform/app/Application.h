@@ -1,5 +1,5 @@
 // The application: owns the engine services and the scene, and runs the frame loop, with a
-// window or headless. Headless runs use frames of exactly 1/60 s and run as fast as they can.
+// window or headless. Headless runs use frames of exactly 1/60 s (or 1/fps) and run as fast as they can.
 #pragma once
 
 #include <functional>
@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "platform/app/CommandLine.h"
+#include "platform/app/Desktop.h"
 #include "platform/app/ScriptRunner.h"
 #include "platform/app/StateWriter.h"
 #include "platform/core/EventLog.h"
 #include "platform/core/Random.h"
 #include "platform/input/Input.h"
 #include "platform/resources/Resources.h"
+#include "platform/resources/SceneLoad.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Services.h"
 #include "platform/time/Clock.h"
@@ -40,9 +42,11 @@ class Presenter {
   virtual double frameSeconds() = 0;
   /// Draws the scene and the interface and presents the picture.
   virtual void present(Scene& scene) = 0;
-  /// Writes the picture just drawn to a PNG.
-  virtual void screenshot(const std::string& file) = 0;
+  /// Writes the picture just drawn to a PNG; false (and logged) when it could not be written.
+  virtual bool screenshot(const std::string& file) = 0;
   virtual void screenResized(int& width, int& height) = 0;
+  /// Between full screen and the window (F11); nothing where there is no window.
+  virtual void toggleFullscreen() {}
 };
 
 class Application {
@@ -55,6 +59,8 @@ class Application {
   Application& operator=(const Application&) = delete;
 
   const AppOptions& options() const { return options_; }
+  /// Length of one headless frame: 1/60 s unless --fps says otherwise.
+  float headlessFrameTime() const { return 1.0f / static_cast<float>(options_.fps > 0 ? options_.fps : 60); }
   Services& services() { return services_; }
   Clock& clock() { return clock_; }
   Input& input() { return input_; }
@@ -64,6 +70,7 @@ class Application {
   PhysicsWorld& physics() { return *physics_; }
   Audio& audio() { return *audio_; }
   Resources& resources() { return resources_; }
+  Desktop& desktop() { return desktop_; }
   StateWriter& state() { return state_; }
   /// The scene on display; throws if none is loaded.
   Scene& scene();
@@ -73,6 +80,10 @@ class Application {
   void loadScene(const std::string& name);
   /// Replaces the scene at the end of the current frame.
   void requestSceneLoad(const std::string& name) { pendingScene_ = name; }
+  /// Starts a background load of `name` with activation held back (Services::scenes).
+  std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
+  /// Real seconds a frame may spend handing a background load's resources to the renderer.
+  static constexpr double kSceneLoadBudgetSeconds = 0.006;
 
   /// Called after every scene load, before its first frame (the game wires itself here).
   std::function<void(Scene&)> onSceneLoaded;
@@ -94,6 +105,8 @@ class Application {
   void runFor(float seconds);
   void requestQuit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
+  /// Whether every screenshot asked for was written; logs each one that never came.
+  bool screenshotsTaken() const;
 
   /// The state JSON that --state-out writes.
   std::string stateJson() const;
@@ -107,6 +120,7 @@ class Application {
   Input input_;
   Random random_;
   EventLog events_;
+  Desktop desktop_{&events_};
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<PhysicsWorld> physics_;
   std::unique_ptr<Audio> audio_;
@@ -116,7 +130,13 @@ class Application {
   std::unique_ptr<Presenter> presenter_;
   std::unique_ptr<ScriptRunner> script_;
   std::vector<Screenshot> screenshotsDue_;
+  bool screenshotsFailed_ = false;
   std::string pendingScene_;
+  class AsyncScenes;
+  std::unique_ptr<AsyncScenes> asyncScenes_;
+  std::shared_ptr<SceneLoadOperation> asyncLoad_;
+  void installScene(const std::string& name, const SceneDocument& document);
+  void advanceSceneLoad();
   float realTimeStamp_ = 0;  // what the event log stamps entries with
   bool quit_ = false;
 };

@@ -9,7 +9,7 @@ namespace kg {
 const char* usageText() {
   return "usage: keglaro [--headless] [--size WxH] [--fullscreen] [--data-dir DIR] [--seed N]\n"
          "               [--scene NAME] [--script FILE] [--quit-after SECONDS] [--state-out FILE]\n"
-         "               [--screenshot SECONDS:FILE]... [--version] [--help]\n"
+         "               [--screenshot SECONDS:FILE]... [--fps N] [--version] [--help]\n"
          "\n"
          "  --headless             no window and no sound device; frames of 1/60 s as fast as possible\n"
          "  --size WxH             screen size in pixels (default 540x960)\n"
@@ -21,6 +21,7 @@ const char* usageText() {
          "  --quit-after SECONDS   quit when this much real time has passed\n"
          "  --state-out FILE       on quit, write the game's state as JSON\n"
          "  --screenshot S:FILE    in the window, write a PNG of the screen at S seconds\n"
+         "  --fps N                headless frames of 1/N s (1 to 1000, default 60)\n"
          "  --version              print the version and exit\n"
          "  --help                 print this help and exit\n";
 }
@@ -69,6 +70,7 @@ AppOptions parseCommandLine(int argc, const char* const* argv) {
       if (w < 0 || h < 0) throw UsageError("--size needs WIDTHxHEIGHT in pixels (16 to 16384), got '" + std::string(v) + "'");
       o.width = w;
       o.height = h;
+      o.sizeGiven = true;
     } else if (arg == "--data-dir") {
       o.dataDir = value();
     } else if (arg == "--seed") {
@@ -92,10 +94,20 @@ AppOptions parseCommandLine(int argc, const char* const* argv) {
         throw UsageError("--screenshot needs SECONDS:FILE, got '" + std::string(v) + "'");
       }
       o.screenshots.push_back({parseSeconds(v.substr(0, colon), "--screenshot"), std::string(v.substr(colon + 1))});
+    } else if (arg == "--fps") {
+      const std::string_view v = value();
+      int n = 0;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+      if (ec != std::errc() || p != v.data() + v.size() || n < 1 || n > 1000) {
+        throw UsageError("--fps needs a whole number of frames a second (1 to 1000), got '" + std::string(v) + "'");
+      }
+      o.fps = n;
     } else {
       throw UsageError("unknown option '" + std::string(arg) + "'");
     }
   }
+  if (o.headless && !o.screenshots.empty())
+    throw UsageError("--screenshot needs the window: there is no picture with --headless");
   return o;
 }
 

@@ -24,6 +24,7 @@ struct AppOptions {
   bool headless = false;
   int width = 540;
   int height = 960;
+  bool sizeGiven = false;              // --size was on the command line
   bool fullscreen = false;
   std::string dataDir;                 // empty: the user's data folder
   std::optional<std::uint64_t> seed;   // empty: fixed seed headless, time-based in the window
@@ -32,6 +33,7 @@ struct AppOptions {
   float quitAfter = -1;                // negative: run until quit
   std::string stateOut;
   std::vector<Screenshot> screenshots;
+  int fps = 60;                        // headless frames of 1/fps s
   bool showVersion = false;
   bool showHelp = false;
 };

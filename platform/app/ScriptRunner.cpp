@@ -1,10 +1,18 @@
 #include "platform/app/ScriptRunner.h"
 
+#include <SDL_keyboard.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <sstream>
 
+#include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/Scene.h"
@@ -15,11 +23,20 @@ namespace {
 
 std::string lineError(int line, const std::string& what) { return "script line " + std::to_string(line) + ": " + what; }
 
+// Text of the script quoted in a message, cut so that one long line cannot flood the log.
+constexpr std::size_t kQuotedChars = 80;
+std::string quoted(const std::string& text) {
+  if (text.size() <= kQuotedChars) return "'" + text + "'";
+  std::size_t cut = kQuotedChars;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
+  return "'" + text.substr(0, cut) + "...' (" + std::to_string(text.size()) + " bytes)";
+}
+
 float number(const std::string& word, int line, const char* what) {
   float v = 0;
   auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
   if (ec != std::errc() || p != word.data() + word.size() || !std::isfinite(v)) {
-    throw ScriptError(lineError(line, std::string(what) + " must be a number, got '" + word + "'"));
+    throw ScriptError(lineError(line, std::string(what) + " must be a number, got " + quoted(word)));
   }
   return v;
 }
@@ -33,6 +50,44 @@ std::string trim(const std::string& s) {
 
 }  // namespace
 
+bool isKeyName(std::string_view name) {
+  if (name.empty()) return false;
+  // The window's names are SDL's in lower case with '-' for spaces; "-" alone is the minus key.
+  std::string sdlName(name);
+  if (sdlName.size() > 1) std::replace(sdlName.begin(), sdlName.end(), '-', ' ');
+  return SDL_GetKeyFromName(sdlName.c_str()) != SDLK_UNKNOWN;
+}
+
+std::string readScriptFile(const std::string& path) {
+  auto fail = [&](const std::string& why) { return ScriptError("cannot read script " + path + ": " + why); };
+  // O_NONBLOCK: opening a pipe with no writer must not wait; the checks below refuse it anyway.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw fail(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) throw fail(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) throw fail("it is a directory");
+  if (!S_ISREG(st.st_mode)) throw fail("it is not a regular file");
+  if (static_cast<unsigned long long>(st.st_size) > kMaxScriptBytes)
+    throw fail("it is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw fail(std::strerror(errno));
+    if (n == 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+    // The file may grow while it is read: the limit holds for what is read, not what was stat'ed.
+    if (text.size() > kMaxScriptBytes)
+      throw fail("it is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB");
+  }
+  return text;
+}
+
 std::vector<ScriptEvent> parseScript(const std::string& text) {
   std::vector<ScriptEvent> out;
   std::istringstream in(text);
@@ -45,7 +100,7 @@ std::vector<ScriptEvent> parseScript(const std::string& text) {
     std::istringstream words(line);
     std::string timeWord, name;
     words >> timeWord >> name;
-    if (name.empty()) throw ScriptError(lineError(lineNo, "expected 'SECONDS EVENT ARGUMENTS', got '" + line + "'"));
+    if (name.empty()) throw ScriptError(lineError(lineNo, "expected 'SECONDS EVENT ARGUMENTS', got " + quoted(line)));
     ScriptEvent e;
     e.line = lineNo;
     e.time = number(timeWord, lineNo, "the time");
@@ -53,7 +108,7 @@ std::vector<ScriptEvent> parseScript(const std::string& text) {
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w);
     auto need = [&](std::size_t n, const char* form) {
-      if (args.size() != n) throw ScriptError(lineError(lineNo, "'" + name + "' takes " + form));
+      if (args.size() != n) throw ScriptError(lineError(lineNo, quoted(name) + " takes " + form));
     };
     auto restOfLine = [&] {
       // Everything after the event name, spaces kept.
@@ -80,6 +135,7 @@ std::vector<ScriptEvent> parseScript(const std::string& text) {
       e.kind = ScriptEvent::Kind::Key;
       e.text = args[0];
       std::transform(e.text.begin(), e.text.end(), e.text.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (!isKeyName(e.text)) throw ScriptError(lineError(lineNo, "unknown key " + quoted(args[0])));
     } else if (name == "text") {
       e.kind = ScriptEvent::Kind::Text;
       e.text = restOfLine();
@@ -89,8 +145,31 @@ std::vector<ScriptEvent> parseScript(const std::string& text) {
       e.kind = ScriptEvent::Kind::Call;
       e.text = args[0];
       if (args.size() == 2) e.argument = args[1];
+    } else if (name == "keydown" || name == "keyup") {
+      // A key held from one line to another (a "key" line presses and lets go at once).
+      need(1, "NAME");
+      e.kind = name == "keydown" ? ScriptEvent::Kind::KeyDown : ScriptEvent::Kind::KeyUp;
+      e.text = args[0];
+      std::transform(e.text.begin(), e.text.end(), e.text.begin(), [](unsigned char c) { return std::tolower(c); });
+    } else if (name == "pad") {
+      need(2, "BUTTON|AXIS VALUE");
+      std::string part = args[0];
+      std::transform(part.begin(), part.end(), part.begin(), [](unsigned char c) { return std::tolower(c); });
+      e.value = number(args[1], lineNo, "VALUE");
+      const auto& buttons = Input::padButtons();
+      const auto& axes = Input::padAxes();
+      if (std::find(buttons.begin(), buttons.end(), part) != buttons.end()) {
+        if (e.value != 0.0f && e.value != 1.0f) throw ScriptError(lineError(lineNo, "a pad button's VALUE is 1 (down) or 0 (up)"));
+        e.kind = ScriptEvent::Kind::PadButton;
+      } else if (std::find(axes.begin(), axes.end(), part) != axes.end()) {
+        if (e.value < -1.0f || e.value > 1.0f) throw ScriptError(lineError(lineNo, "a pad axis's VALUE is from -1 to 1"));
+        e.kind = ScriptEvent::Kind::PadAxis;
+      } else {
+        throw ScriptError(lineError(lineNo, "unknown pad button or axis '" + args[0] + "'"));
+      }
+      e.text = "pad-" + part;
     } else {
-      throw ScriptError(lineError(lineNo, "unknown event '" + name + "'"));
+      throw ScriptError(lineError(lineNo, "unknown event " + quoted(name)));
     }
     out.push_back(std::move(e));
   }
@@ -109,9 +188,14 @@ void ScriptRunner::start(const ScriptEvent& e, Scene& scene, const CallTarget& c
       break;
     case ScriptEvent::Kind::Tap: {
       GameObject* obj = scene.tryFind(e.text);
-      if (!obj) throw ScriptError(lineError(e.line, "no element at '" + e.text + "'"));
+      if (!obj) throw ScriptError(lineError(e.line, "no element at " + quoted(e.text)));
       RectTransform* rt = obj->rectTransform();
-      if (!rt) throw ScriptError(lineError(e.line, "'" + e.text + "' is not an interface element"));
+      if (!rt) throw ScriptError(lineError(e.line, quoted(e.text) + " is not an interface element"));
+      if (!obj->activeInHierarchy()) {
+        // Nothing of it is on screen to tap: a script can wait for a button by tapping it again.
+        logInfo(lineError(e.line, quoted(e.text) + " is not shown; tap skipped"));
+        break;
+      }
       const Vec2 centre = rt->screenRect().center();
       input_->pointerDown(centre);
       active_.push_back({&e, 0});
@@ -122,17 +206,27 @@ void ScriptRunner::start(const ScriptEvent& e, Scene& scene, const CallTarget& c
       active_.push_back({&e, 0});
       break;
     case ScriptEvent::Kind::Text: input_->typeText(e.text); break;
+    case ScriptEvent::Kind::KeyDown: input_->keyDown(e.text); break;
+    case ScriptEvent::Kind::KeyUp: input_->keyUp(e.text); break;
+    case ScriptEvent::Kind::PadButton:
+      if (e.value != 0.0f) {
+        input_->keyDown(e.text);
+      } else {
+        input_->keyUp(e.text);
+      }
+      break;
+    case ScriptEvent::Kind::PadAxis: input_->setAxis(e.text, e.value); break;
     case ScriptEvent::Kind::Call: {
       Component* target = callTarget ? callTarget() : nullptr;
-      if (!target || !target->typeInfo()) throw ScriptError(lineError(e.line, "nothing to call '" + e.text + "' on in this scene"));
+      if (!target || !target->typeInfo()) throw ScriptError(lineError(e.line, "nothing to call " + quoted(e.text) + " on in this scene"));
       const OperationInfo* op = target->typeInfo()->findOperation(e.text);
-      if (!op) throw ScriptError(lineError(e.line, "unknown operation '" + e.text + "'"));
+      if (!op) throw ScriptError(lineError(e.line, "unknown operation " + quoted(e.text)));
       Value arg;
       try {
         arg = e.argument.empty() ? Value{} : parseValue(op->argument, e.argument);
         if (op->argument != ValueKind::None && e.argument.empty()) throw std::invalid_argument("needs an argument");
       } catch (const std::invalid_argument& ex) {
-        throw ScriptError(lineError(e.line, "operation '" + e.text + "': " + ex.what()));
+        throw ScriptError(lineError(e.line, "operation " + quoted(e.text) + ": " + ex.what()));
       }
       op->call(*target, arg);
       break;

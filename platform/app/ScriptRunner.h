@@ -5,6 +5,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/Math.h"
@@ -22,7 +23,7 @@ class ScriptError : public std::runtime_error {
 };
 
 struct ScriptEvent {
-  enum class Kind { Down, Move, Up, Swipe, Tap, Key, Text, Call };
+  enum class Kind { Down, Move, Up, Swipe, Tap, Key, Text, Call, KeyDown, KeyUp, PadButton, PadAxis };
   int line = 0;
   float time = 0;  // real seconds since start
   Kind kind = Kind::Down;
@@ -30,10 +31,20 @@ struct ScriptEvent {
   float duration = 0;
   std::string text;      // tap path, key name, typed text, operation name
   std::string argument;  // call argument (may be empty)
+  float value = 0;       // pad: 1 or 0 for a button, -1..1 for an axis
 };
 
 /// Parses a script; throws ScriptError naming the first bad line.
 std::vector<ScriptEvent> parseScript(const std::string& text);
+
+/// The largest script file read (bytes).
+inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
+/// Reads a script file: only a regular file of at most kMaxScriptBytes. Throws ScriptError
+/// naming the file and why it cannot be used (missing, a directory, a device or pipe, too large).
+std::string readScriptFile(const std::string& path);
+/// Whether a key name is one the window can deliver: SDL's name in lower case with '-' for
+/// spaces ("escape", "return", "left-shift", "a").
+bool isKeyName(std::string_view name);
 
 class ScriptRunner {
  public:

@@ -68,6 +68,7 @@ AudioClip* Audio::loadClip(std::string_view path) {
   auto clip = std::make_unique<AudioClip>(AudioClip::fromFile(std::string(path), file));
   AudioClip* raw = clip.get();
   clips_.emplace(std::string(path), std::move(clip));
+  backend_->prepare(*raw);
   return raw;
 }
 
@@ -115,6 +116,12 @@ void Audio::update(float realDt) {
     it->second.advance(realDt);
     it = backend_->isPlaying(it->first) ? std::next(it) : voices_.erase(it);
   }
+}
+
+void Audio::addClip(AudioClip clip) {
+  if (clips_.find(clip.path()) != clips_.end()) return;
+  std::string path = clip.path();
+  clips_.emplace(std::move(path), std::make_unique<AudioClip>(std::move(clip)));
 }
 
 }  // namespace kg

@@ -50,6 +50,9 @@ class AudioBackend {
   virtual bool isPlaying(VoiceId id) const = 0;
   /// Called once a frame with the frame's real seconds.
   virtual void update(float realDt) = 0;
+  /// A clip the game has loaded and may play soon: a backend may decode it now, off the main
+  /// thread, so the first play does not stall a frame. Called once per clip.
+  virtual void prepare(const AudioClip&) {}
 };
 
 /// Plays nothing, but a voice is playing for exactly its clip's length (forever when looping),
@@ -95,6 +98,9 @@ class Audio {
   AudioClip* loadClip(std::string_view path);
   /// The same, or nullptr (with a logged warning) when it cannot be loaded.
   AudioClip* tryLoadClip(std::string_view path);
+  /// Puts a clip read elsewhere (a background scene load) into the cache under its path, so
+  /// loadClip finds it without reading the file; a clip already cached is kept.
+  void addClip(AudioClip clip);
 
   /// Starts a voice; volume is clamped to 0..1. Returns its id.
   VoiceId play(const AudioClip& clip, float volume, bool loop);

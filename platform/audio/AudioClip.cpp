@@ -1,11 +1,12 @@
 #include "platform/audio/AudioClip.h"
 
-#include <array>
+#include <SDL.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <limits>
 #include <optional>
-#include <vector>
 
 #include "platform/resources/Resources.h"
 
@@ -13,111 +14,97 @@ namespace kg {
 
 namespace {
 
-std::uint32_t le32(const unsigned char* p) {
-  return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-std::uint16_t le16(const unsigned char* p) { return std::uint16_t(p[0] | p[1] << 8); }
-std::uint64_t le64(const unsigned char* p) { return std::uint64_t(le32(p)) | std::uint64_t(le32(p + 4)) << 32; }
-
 struct Facts {
   int frequency = 0;
   int channels = 0;
   std::int64_t samples = 0;
 };
 
-bool readAt(std::ifstream& in, std::uint64_t offset, unsigned char* out, std::size_t n) {
-  in.clear();
-  in.seekg(static_cast<std::streamoff>(offset));
-  in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-  return in.gcount() == static_cast<std::streamsize>(n);
+// SDL's loader allocates what a chunk claims before it reads it, so a damaged length would ask
+// for gigabytes. A chunk that claims more than the file holds is refused here, as SDL's strict
+// reading would refuse it once read.
+bool chunksFitTheFile(const std::string& file, std::string& why) {
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  const auto end = static_cast<std::uint64_t>(std::max<std::streamoff>(in.tellg(), 0));
+  std::uint64_t offset = 12;  // after "RIFF", its size and "WAVE"
+  while (offset + 8 <= end) {
+    unsigned char head[8];
+    in.seekg(static_cast<std::streamoff>(offset));
+    if (!in.read(reinterpret_cast<char*>(head), 8)) break;
+    const std::uint64_t size = std::uint64_t(head[4]) | std::uint64_t(head[5]) << 8 | std::uint64_t(head[6]) << 16 |
+                               std::uint64_t(head[7]) << 24;
+    if (offset + 8 + size > end) {
+      std::string name(reinterpret_cast<const char*>(head), 4);
+      for (char& c : name) c = c >= ' ' && c <= '~' ? c : '?';
+      why = "its '" + name + "' chunk claims " + std::to_string(size) +
+            " bytes, more than the file holds";
+      return false;
+    }
+    offset += 8 + size + (size & 1);
+  }
+  return true;
 }
 
-// RIFF/WAVE: the "fmt " chunk gives rate, channels and the size of one frame; the "data"
-// chunk's size gives the number of frames.
-std::optional<Facts> wavFacts(std::ifstream& in, std::uint64_t fileSize, std::string& why) {
-  unsigned char head[12];
-  if (!readAt(in, 0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+// A WAV file as SDL's own loader reads it (every format it decodes), strict about a data
+// chunk cut short: what it refuses, we refuse.
+std::optional<Facts> wavFacts(const std::string& file, std::string& why) {
+  if (!chunksFitTheFile(file, why)) return std::nullopt;
+  const char* old = SDL_GetHint(SDL_HINT_WAVE_TRUNCATION);
+  const std::string saved = old ? old : "";
+  SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
+  SDL_AudioSpec spec{};
+  Uint8* buffer = nullptr;
+  Uint32 bytes = 0;
+  const bool loaded = SDL_LoadWAV(file.c_str(), &spec, &buffer, &bytes) != nullptr;
+  if (old) {
+    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, saved.c_str());
+  } else {
+    SDL_ResetHint(SDL_HINT_WAVE_TRUNCATION);
+  }
+  if (!loaded) {
+    why = std::string("SDL cannot read it as WAV: ") + SDL_GetError();
     return std::nullopt;
   }
-  Facts facts;
-  std::uint32_t blockAlign = 0;
-  std::uint64_t offset = 12;
-  while (offset + 8 <= fileSize) {
-    unsigned char chunk[8];
-    if (!readAt(in, offset, chunk, 8)) break;
-    const std::uint64_t size = le32(chunk + 4);
-    const std::uint64_t body = offset + 8;
-    if (std::memcmp(chunk, "fmt ", 4) == 0) {
-      unsigned char fmt[16];
-      if (size < 16 || !readAt(in, body, fmt, 16)) {
-        why = "its format chunk is cut short";
-        return std::nullopt;
-      }
-      const std::uint16_t format = le16(fmt);
-      if (format != 1 && format != 3 && format != 0xFFFE) {
-        why = "its samples are compressed (format " + std::to_string(format) + ")";
-        return std::nullopt;
-      }
-      facts.channels = le16(fmt + 2);
-      facts.frequency = static_cast<int>(le32(fmt + 4));
-      blockAlign = le16(fmt + 12);
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (blockAlign == 0 || facts.frequency <= 0 || facts.channels <= 0) {
-        why = "it has no usable format chunk before its data";
-        return std::nullopt;
-      }
-      // A streamed file may leave the size unset; the file's end bounds it.
-      const std::uint64_t bytes = std::min<std::uint64_t>(size, fileSize - body);
-      facts.samples = static_cast<std::int64_t>(bytes / blockAlign);
-      return facts;
-    }
-    offset = body + size + (size & 1);  // chunks are padded to an even size
+  SDL_FreeWAV(buffer);
+  const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+  if (spec.freq <= 0 || spec.channels == 0 || frameBytes <= 0) {
+    why = "its format gives no sample rate or channels";
+    return std::nullopt;
   }
-  why = "it has no data chunk";
-  return std::nullopt;
+  return Facts{spec.freq, spec.channels, static_cast<std::int64_t>(bytes) / frameBytes};
 }
 
-// Ogg Vorbis: the identification header on the first page gives rate and channels; the
-// granule position of the stream's last page is the number of sample frames.
-std::optional<Facts> oggFacts(std::ifstream& in, std::uint64_t fileSize, std::string& why) {
-  constexpr std::uint64_t kNoGranule = std::numeric_limits<std::uint64_t>::max();
-  Facts facts;
-  std::optional<std::uint32_t> serial;
-  std::uint64_t lastGranule = kNoGranule;
-  std::uint64_t offset = 0;
-  while (offset + 27 <= fileSize) {
-    unsigned char page[27];
-    if (!readAt(in, offset, page, 27) || std::memcmp(page, "OggS", 4) != 0 || page[4] != 0) {
-      if (offset == 0) return std::nullopt;
-      break;  // trailing junk after the last page: keep what was found
-    }
-    const std::uint64_t granule = le64(page + 6);
-    const std::uint32_t pageSerial = le32(page + 14);
-    const int segments = page[26];
-    std::array<unsigned char, 255> table{};
-    if (!readAt(in, offset + 27, table.data(), static_cast<std::size_t>(segments))) break;
-    std::uint64_t bodySize = 0;
-    for (int i = 0; i < segments; ++i) bodySize += table[static_cast<std::size_t>(i)];
-    const std::uint64_t body = offset + 27 + static_cast<std::uint64_t>(segments);
-    if (!serial) {
-      unsigned char id[16];
-      if (bodySize < 16 || !readAt(in, body, id, 16) || id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0) {
-        why = "its first Ogg stream is not Vorbis";
-        return std::nullopt;
-      }
-      facts.channels = id[11];
-      facts.frequency = static_cast<int>(le32(id + 12));
-      serial = pageSerial;
-    } else if (pageSerial == *serial && granule != kNoGranule) {
-      lastGranule = granule;
-    }
-    offset = body + bodySize;
+const char* vorbisError(int code) {
+  switch (code) {
+    case OV_EREAD: return "it cannot be read";
+    case OV_ENOTVORBIS: return "it holds no Vorbis stream";
+    case OV_EVERSION: return "its Vorbis version is not supported";
+    case OV_EBADHEADER: return "its Vorbis headers are damaged";
+    case OV_EFAULT: return "the Vorbis decoder failed";
+    default: return "libvorbisfile refuses it";
   }
-  if (!serial || facts.frequency <= 0 || facts.channels <= 0) {
-    why = "its Vorbis header is damaged";
+}
+
+// An Ogg Vorbis file as libvorbisfile reads it: rate and channels from the stream's headers,
+// the length from the last page (ov_pcm_total).
+std::optional<Facts> oggFacts(const std::string& file, std::string& why) {
+  OggVorbis_File vf;
+  const int rc = ov_fopen(file.c_str(), &vf);
+  if (rc != 0) {
+    why = vorbisError(rc);
     return std::nullopt;
   }
-  facts.samples = lastGranule == kNoGranule ? 0 : static_cast<std::int64_t>(lastGranule);
+  std::optional<Facts> facts;
+  const vorbis_info* info = ov_info(&vf, -1);
+  const ogg_int64_t total = ov_pcm_total(&vf, -1);
+  if (!info || info->rate <= 0 || info->channels <= 0) {
+    why = "its Vorbis headers give no sample rate or channels";
+  } else if (total < 0) {
+    why = vorbisError(static_cast<int>(total));
+  } else {
+    facts = Facts{static_cast<int>(info->rate), info->channels, static_cast<std::int64_t>(total)};
+  }
+  ov_clear(&vf);
   return facts;
 }
 
@@ -131,18 +118,22 @@ AudioClip::AudioClip(std::string path, double lengthSeconds, int frequency, int 
       samples_(static_cast<std::int64_t>(lengthSeconds * frequency + 0.5)) {}
 
 AudioClip AudioClip::fromFile(std::string path, std::string file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ResourceError("cannot read sound '" + path + "' (" + file + ")");
-  in.seekg(0, std::ios::end);
-  const auto end = in.tellg();
-  const std::uint64_t fileSize = end > 0 ? static_cast<std::uint64_t>(end) : 0;
-  std::string why;
-  std::optional<Facts> facts = wavFacts(in, fileSize, why);
-  if (!facts && why.empty()) facts = oggFacts(in, fileSize, why);
-  if (!facts) {
-    throw ResourceError("sound '" + path + "' (" + file +
-                        ") is not a clip: " + (why.empty() ? std::string("neither WAV nor Ogg Vorbis") : why));
+  char magic[4] = {};
+  {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ResourceError("cannot read sound '" + path + "' (" + file + ")");
+    in.read(magic, sizeof magic);
   }
+  std::string why;
+  std::optional<Facts> facts;
+  if (std::memcmp(magic, "RIFF", 4) == 0) {
+    facts = wavFacts(file, why);
+  } else if (std::memcmp(magic, "OggS", 4) == 0) {
+    facts = oggFacts(file, why);
+  } else {
+    why = "neither WAV nor Ogg Vorbis";
+  }
+  if (!facts) throw ResourceError("sound '" + path + "' (" + file + ") is not a clip: " + why);
   AudioClip clip;
   clip.path_ = std::move(path);
   clip.file_ = std::move(file);

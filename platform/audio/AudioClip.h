@@ -6,15 +6,16 @@
 
 namespace kg {
 
-/// The facts of one clip read from its file's header (WAV or Ogg Vorbis); the samples are
-/// decoded by the backend that plays it. Clips are owned by the Audio service's cache and
+/// The facts of one clip read from its file (WAV through SDL's loader, Ogg Vorbis through
+/// libvorbisfile); the samples are decoded by the backend that plays it. Clips are owned by the Audio service's cache and
 /// live as long as it does; everything else holds plain pointers to them.
 class AudioClip {
  public:
   /// A clip with known facts and no file (a clip made in code, or a test's).
   AudioClip(std::string path, double lengthSeconds, int frequency, int channels);
 
-  /// Reads the header of `file`, a WAV (PCM or float samples) or an Ogg Vorbis stream.
+  /// Reads the facts of `file`, a WAV or an Ogg Vorbis stream, refusing what the libraries
+  /// refuse (a WAV whose data is cut short among them).
   /// `path` is the resource path the clip is known by ("Sounds/strike1").
   /// Throws ResourceError naming the path and the file when it is not a clip we can read.
   static AudioClip fromFile(std::string path, std::string file);

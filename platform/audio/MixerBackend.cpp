@@ -8,7 +8,12 @@
 #include <atomic>
 #include <cassert>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "platform/core/Log.h"
@@ -28,6 +33,12 @@ constexpr int kChunkFrames = 1024;
 std::array<std::atomic<VoiceId>, MixerBackend::kChannels> gOwner{};
 // Set while a backend holds the mixer (main thread only).
 bool gMixerTaken = false;
+// The music voice; 0 when no track plays. Cleared by the mixer's music-finished callback.
+std::atomic<VoiceId> gMusicOwner{0};
+
+void musicFinished() { gMusicOwner.store(0); }
+
+bool isMusic(const AudioClip& clip) { return clip.path().starts_with("Musics/"); }
 
 void channelFinished(int channel) {
   if (channel >= 0 && channel < MixerBackend::kChannels) gOwner[channel].store(0);
@@ -49,6 +60,60 @@ struct ChannelUse {
   bool loop = false;
 };
 
+// Decodes sound files one after another on its own thread, so loading a scene's clips does
+// not hold up the frames and the first play of a sound does not stall one.
+class Decoder {
+ public:
+  ~Decoder() { stop(); }
+
+  std::shared_future<Mix_Chunk*> request(const std::string& file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
+    queue_.emplace_back(file, std::promise<Mix_Chunk*>());
+    std::shared_future<Mix_Chunk*> f = queue_.back().second.get_future().share();
+    wake_.notify_one();
+    return f;
+  }
+
+  void stop() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stopping_ = true;
+      wake_.notify_one();
+    }
+    if (thread_.joinable()) thread_.join();
+    for (auto& [file, promise] : queue_) promise.set_value(nullptr);
+    queue_.clear();
+    stopping_ = false;
+  }
+
+ private:
+  void work() {
+    for (;;) {
+      std::pair<std::string, std::promise<Mix_Chunk*>> job;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+        if (stopping_) return;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+      }
+      job.second.set_value(Mix_LoadWAV(job.first.c_str()));
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::pair<std::string, std::promise<Mix_Chunk*>>> queue_;
+  std::thread thread_;
+  bool stopping_ = false;
+};
+
+struct MusicDeleter {
+  void operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
+};
+using MusicPtr = std::unique_ptr<Mix_Music, MusicDeleter>;
+
 }  // namespace
 
 struct MixerBackend::Impl {
@@ -56,6 +121,11 @@ struct MixerBackend::Impl {
   std::string openError;
   // Decoded clips by file; null for a file that could not be decoded (warned once).
   std::unordered_map<std::string, ChunkPtr> chunks;
+  // Decodes under way, by file.
+  std::unordered_map<std::string, std::shared_future<Mix_Chunk*>> pending;
+  Decoder decoder;
+  // Music files opened for streaming, by file; null when it cannot be opened (warned once).
+  std::unordered_map<std::string, MusicPtr> musics;
   std::array<ChannelUse, kChannels> uses{};
   std::uint64_t starts = 0;  // voices started so far, for ChannelUse::order
 
@@ -66,6 +136,19 @@ struct MixerBackend::Impl {
     return -1;
   }
 
+  void startDecoding(const AudioClip& clip) {
+    if (clip.file().empty() || chunks.contains(clip.file()) || pending.contains(clip.file())) return;
+    pending.emplace(clip.file(), decoder.request(clip.file()));
+  }
+
+  Mix_Music* musicOf(const AudioClip& clip) {
+    auto it = musics.find(clip.file());
+    if (it != musics.end()) return it->second.get();
+    MusicPtr music(clip.file().empty() ? nullptr : Mix_LoadMUS(clip.file().c_str()));
+    if (!music) logWarning("audio: cannot stream '" + clip.path() + "' (" + clip.file() + "); it stays silent");
+    return musics.emplace(clip.file(), std::move(music)).first->second.get();
+  }
+
   Mix_Chunk* chunkOf(const AudioClip& clip) {
     auto it = chunks.find(clip.file());
     if (it != chunks.end()) return it->second.get();
@@ -73,7 +156,12 @@ struct MixerBackend::Impl {
     if (clip.file().empty()) {
       logWarning("audio: clip '" + clip.path() + "' has no file to play; it stays silent");
     } else {
-      chunk.reset(Mix_LoadWAV(clip.file().c_str()));
+      if (auto p = pending.find(clip.file()); p != pending.end()) {
+        chunk.reset(p->second.get());  // decoded by now, or waited for here
+        pending.erase(p);
+      } else {
+        chunk.reset(Mix_LoadWAV(clip.file().c_str()));
+      }
       if (!chunk) {
         logWarning("audio: cannot decode '" + clip.path() + "' (" + clip.file() + "): " + Mix_GetError() +
                    "; it stays silent");
@@ -103,8 +191,15 @@ struct MixerBackend::Impl {
     if (!isOpen) return;
     Mix_HaltChannel(-1);
     Mix_ChannelFinished(nullptr);
+    Mix_HaltMusic();
+    Mix_HookMusicFinished(nullptr);
+    gMusicOwner.store(0);
     for (auto& owner : gOwner) owner.store(0);
+    decoder.stop();
+    for (auto& [file, f] : pending) Mix_FreeChunk(f.get());
+    pending.clear();
     chunks.clear();  // before the device goes
+    musics.clear();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -138,14 +233,28 @@ bool MixerBackend::open() {
   Mix_AllocateChannels(kChannels);
   for (auto& owner : gOwner) owner.store(0);
   Mix_ChannelFinished(channelFinished);
+  gMusicOwner.store(0);
+  Mix_HookMusicFinished(musicFinished);
   impl_->uses = {};
   impl_->isOpen = true;
   gMixerTaken = true;
   return true;
 }
 
+void MixerBackend::prepare(const AudioClip& clip) {
+  if (impl_->isOpen && !isMusic(clip)) impl_->startDecoding(clip);
+}
+
 void MixerBackend::play(VoiceId id, const AudioClip& clip, float volume, bool loop) {
   if (!impl_->isOpen || id == 0) return;
+  if (isMusic(clip)) {
+    Mix_Music* music = impl_->musicOf(clip);
+    if (!music) return;
+    gMusicOwner.store(id);
+    Mix_VolumeMusic(mixVolume(volume));
+    if (Mix_PlayMusic(music, loop ? -1 : 1) < 0) gMusicOwner.store(0);
+    return;
+  }
   Mix_Chunk* chunk = impl_->chunkOf(clip);
   if (!chunk) return;
   const int c = impl_->claimChannel();
@@ -158,16 +267,26 @@ void MixerBackend::play(VoiceId id, const AudioClip& clip, float volume, bool lo
 
 void MixerBackend::stop(VoiceId id) {
   if (!impl_->isOpen) return;
+  if (id != 0 && gMusicOwner.load() == id) {
+    Mix_HaltMusic();  // the callback clears the owner
+    gMusicOwner.store(0);
+    return;
+  }
   if (const int c = impl_->channelOf(id); c >= 0) Mix_HaltChannel(c);  // the callback frees it
 }
 
 void MixerBackend::setVolume(VoiceId id, float volume) {
   if (!impl_->isOpen) return;
+  if (id != 0 && gMusicOwner.load() == id) {
+    Mix_VolumeMusic(mixVolume(volume));
+    return;
+  }
   if (const int c = impl_->channelOf(id); c >= 0) Mix_Volume(c, mixVolume(volume));
 }
 
 bool MixerBackend::isPlaying(VoiceId id) const {
   if (!impl_->isOpen) return false;
+  if (id != 0 && gMusicOwner.load() == id) return Mix_PlayingMusic() != 0;
   const int c = impl_->channelOf(id);
   // Between the mixer finishing a channel and its callback running, the owner is still set.
   return c >= 0 && Mix_Playing(c) != 0;

@@ -9,10 +9,12 @@
 
 namespace kg {
 
-/// Plays clips on SDL2_mixer's channels. Each clip file is decoded once (WAV or Ogg Vorbis) and
-/// kept until the backend goes; music is just another voice. When every channel is busy the
-/// oldest one-shot is cut to make room (a looping voice is never cut; with only looping voices
-/// left, the new voice is dropped).
+/// Plays clips on SDL2_mixer's channels. Each sound file is decoded once (WAV or Ogg Vorbis),
+/// on a worker thread as soon as the game loads its clip, and kept until the backend goes.
+/// Music (clips under "Musics/") is streamed from its file as it plays, one track at a time: a
+/// new track replaces the one playing. When every channel is busy the oldest one-shot is cut
+/// to make room (a looping voice is never cut; with only looping voices left, the new voice is
+/// dropped).
 ///
 /// The mixer is one per process: only one MixerBackend may be open at a time. The destructor
 /// stops everything and closes the device and the SDL audio subsystem it opened.
@@ -35,6 +37,7 @@ class MixerBackend : public AudioBackend {
   void setVolume(VoiceId id, float volume) override;
   bool isPlaying(VoiceId id) const override;
   void update(float realDt) override;
+  void prepare(const AudioClip& clip) override;
 
   /// The library's reason the last open() failed; empty when it did not.
   const std::string& openError() const;

@@ -1,10 +1,25 @@
 #include "platform/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace kg {
 
+const std::vector<std::string>& Input::padButtons() {
+  static const std::vector<std::string> names = {
+      "a", "b", "x", "y", "back", "guide", "start", "leftstick", "rightstick", "leftshoulder", "rightshoulder",
+      "dpup", "dpdown", "dpleft", "dpright"};
+  return names;
+}
+
+const std::vector<std::string>& Input::padAxes() {
+  static const std::vector<std::string> names = {"leftx", "lefty", "rightx", "righty", "lefttrigger", "righttrigger"};
+  return names;
+}
+
 void Input::pointerDown(Vec2 p) {
+  lastDevice_ = InputDevice::Pointer;
   pending_.down = true;
   pendingHeld_ = true;
   pendingPosition_ = p;
@@ -21,18 +36,38 @@ void Input::pointerUp(Vec2 p) {
   pendingPosition_ = p;
 }
 
-void Input::keyDown(std::string_view name) { pending_.keysDown.emplace_back(name); }
+void Input::keyDown(std::string_view name) {
+  lastDevice_ = name.substr(0, 4) == "pad-" ? InputDevice::Gamepad : InputDevice::Keyboard;
+  pending_.keysDown.emplace_back(name);
+}
 void Input::keyUp(std::string_view name) { pending_.keysUp.emplace_back(name); }
 void Input::typeText(std::string_view utf8) { pending_.text.append(utf8); }
 
 void Input::setAxis(std::string_view name, float value) {
+  float before = 0.0f;
+  bool found = false;
   for (auto& [n, v] : axes_) {
     if (n == name) {
-      v = value;
-      return;
+      before = std::exchange(v, value);
+      found = true;
+      break;
     }
   }
-  axes_.emplace_back(std::string(name), value);
+  if (!found) axes_.emplace_back(std::string(name), value);
+  // The left stick also works as four buttons, pressed past half way and let go below a third,
+  // so a stick resting near the middle cannot chatter.
+  if (name == "pad-leftx" || name == "pad-lefty") {
+    const bool x = name == "pad-leftx";
+    const char* plus = x ? "pad-stickright" : "pad-stickup";
+    const char* minus = x ? "pad-stickleft" : "pad-stickdown";
+    for (const auto& [key, sign] : {std::pair{plus, 1.0f}, std::pair{minus, -1.0f}}) {
+      const bool wasOn = keyHeld(key) || std::find(pending_.keysDown.begin(), pending_.keysDown.end(), key) != pending_.keysDown.end();
+      const bool nowOn = value * sign > (wasOn ? 1.0f / 3.0f : 0.5f);
+      if (nowOn && !wasOn) keyDown(key);
+      if (!nowOn && wasOn && before * sign > 0.0f) keyUp(key);
+    }
+  }
+  if ((name.substr(0, 4) == "pad-") && std::fabs(value) > 0.5f) lastDevice_ = InputDevice::Gamepad;
 }
 
 float Input::axis(std::string_view name) const {

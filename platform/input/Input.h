@@ -18,10 +18,22 @@ struct Touch {
   TouchPhase phase = TouchPhase::Began;
 };
 
+/// The kind of device the player used last (for help texts that name its keys).
+enum class InputDevice { Pointer, Keyboard, Gamepad };
+
 /// Fed by the window's events or by a script, between frames; read by the game during a frame.
-/// The primary pointer is the left mouse button or the first touching finger.
+/// The primary pointer is the left mouse button or the first touching finger. Gamepad buttons
+/// are keys named "pad-" and the button ("pad-a", "pad-start", "pad-dpleft"); the sticks and
+/// triggers are axes "pad-leftx", "pad-lefty" (up is positive), "pad-rightx", "pad-righty",
+/// "pad-lefttrigger", "pad-righttrigger", and the left stick pushed past half way also counts as
+/// the keys "pad-stickleft", "pad-stickright", "pad-stickup" and "pad-stickdown".
 class Input {
  public:
+  /// Gamepad button names as the script and the window give them (without "pad-").
+  static const std::vector<std::string>& padButtons();
+  /// Gamepad axis names (without "pad-").
+  static const std::vector<std::string>& padAxes();
+
   // Feeding (window or script), any time between frames.
   void pointerDown(Vec2 pixels);
   void pointerMove(Vec2 pixels);
@@ -48,8 +60,11 @@ class Input {
   const std::string& typedText() const { return typed_; }
   float axis(std::string_view name) const;
 
-  /// The back key (Escape, or the phone's back button) went up this frame.
-  bool backReleased() const { return keyReleased("escape"); }
+  /// The back key (Escape, the phone's back button or the gamepad's B) went up this frame.
+  bool backReleased() const { return keyReleased("escape") || keyReleased("pad-b"); }
+
+  /// The device of the last press, key or stick push (the pointer until anything else).
+  InputDevice lastDevice() const { return lastDevice_; }
 
  private:
   struct Pending {
@@ -67,6 +82,7 @@ class Input {
   std::unordered_set<std::string> keysHeld_, keysPressed_, keysReleased_;
   std::string typed_;
   std::vector<std::pair<std::string, float>> axes_;
+  InputDevice lastDevice_ = InputDevice::Pointer;
 };
 
 }  // namespace kg

@@ -1,10 +1,9 @@
 #include "platform/physics/Collider.h"
 
-#include <cassert>
 #include <cmath>
 #include <string>
 
-#include "platform/core/Log.h"
+#include "platform/core/Refusal.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/WorldImpl.h"
 #include "platform/scene/GameObject.h"
@@ -15,11 +14,7 @@ namespace kg {
 namespace {
 
 bool acceptable(bool ok, const Collider& c, const char* what, float value) {
-  if (ok) return true;
-  assert(!"Collider setter given an invalid value");
-  logWarning(std::string(c.typeName()) + " on '" + c.gameObject().path() + "': " + what + " " +
-             std::to_string(value) + " refused");
-  return false;
+  return ok || acceptOrRefuse(ok, std::string(c.typeName()) + " on '" + c.gameObject().path() + "'", what, value);
 }
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

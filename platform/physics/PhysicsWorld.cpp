@@ -141,6 +141,13 @@ void WorldImpl::step(float dt) {
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
   flush();
   stepping_ = true;
+  for (auto& [serial, b] : bodies_) {
+    if (!b->inWorld || b->body->isKinematic()) continue;
+    const btTransform& t = b->rb->getWorldTransform();
+    b->stepStartRot = toQuat(t.getRotation());
+    b->stepStartPos = toVec(t.getOrigin()) - b->stepStartRot * b->com;
+    b->hasStepStart = true;
+  }
   const int n = subSteps_;
   const float h = dt / static_cast<float>(n);
   for (auto& [serial, b] : bodies_) {
@@ -490,6 +497,55 @@ void WorldImpl::writeBack() {
 }
 
 // ----------------------------------------------------------------------------------------
+// Drawing between steps
+
+bool WorldImpl::drawnPose(const BodyState& b, Vec3& pos, Quat& rot) const {
+  if (!b.inWorld || !b.hasStepStart || b.body->isKinematic()) return false;
+  const Transform& tr = b.body->transform();
+  // Game code moved it since the step: draw it where it was put.
+  if (tr.position() != b.lastPos || tr.rotation() != b.lastRot) return false;
+  const float f = std::clamp(stepFraction_, 0.0f, 1.0f);
+  pos = glm::mix(b.stepStartPos, b.lastPos, f);
+  rot = glm::slerp(b.stepStartRot, b.lastRot, f);
+  return true;
+}
+
+void WorldImpl::showDrawnPoses() {
+  if (!savedPoses_.empty()) return;  // already shown
+  struct Drawn {
+    int depth;
+    Transform* transform;
+    Vec3 pos;
+    Quat rot;
+  };
+  std::vector<Drawn> drawn;
+  for (auto& [serial, b] : bodies_) {
+    Vec3 pos;
+    Quat rot;
+    if (!drawnPose(*b, pos, rot)) continue;
+    int depth = 0;
+    for (const GameObject* g = b->body->gameObject().parent(); g; g = g->parent()) ++depth;
+    drawn.push_back({depth, &b->body->transform(), pos, rot});
+  }
+  // Parents first, so a child body lands on its own drawn pose.
+  std::stable_sort(drawn.begin(), drawn.end(), [](const Drawn& x, const Drawn& y) { return x.depth < y.depth; });
+  for (const Drawn& d : drawn) savedPoses_.push_back({d.transform, d.transform->localPosition(), d.transform->localRotation()});
+  for (const Drawn& d : drawn) {
+    d.transform->setPosition(d.pos);
+    d.transform->setRotation(d.rot);
+  }
+}
+
+void WorldImpl::showSimulatedPoses() {
+  // The local values exactly as they were, so the next step sees no move by game code.
+  for (auto it = savedPoses_.rbegin(); it != savedPoses_.rend(); ++it) {
+    it->transform->setLocalPosition(it->localPos);
+    it->transform->setLocalRotation(it->localRot);
+  }
+  savedPoses_.clear();
+}
+
+// ----------------------------------------------------------------------------------------
 // Casts
 
 namespace {
@@ -581,6 +637,9 @@ void PhysicsWorld::setSubSteps(int n) {
 float PhysicsWorld::bounceThreshold() const { return impl_->bounceThreshold(); }
 void PhysicsWorld::setBounceThreshold(float v) { impl_->setBounceThreshold(std::max(v, 0.0f)); }
 void PhysicsWorld::step(float dt) { impl_->step(dt); }
+void PhysicsWorld::setStepFraction(float fraction) { impl_->setStepFraction(fraction); }
+void PhysicsWorld::showDrawnPoses() { impl_->showDrawnPoses(); }
+void PhysicsWorld::showSimulatedPoses() { impl_->showSimulatedPoses(); }
 
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
                            bool hitTriggers) {

@@ -65,6 +65,16 @@ class PhysicsWorld {
   /// Not re-entrant: a hook must not call step().
   void step(float dt);
 
+  /// How far game time has run from the last step towards the next, 0..1 (the loop passes
+  /// Clock::stepFraction after its steps). Dynamic bodies are drawn that far between the pose
+  /// the last step started from and the pose it ended at, so they move every frame whatever
+  /// the frame rate; game logic keeps reading the simulated pose.
+  void setStepFraction(float fraction);
+  /// Puts the drawn poses into the bodies' transforms for drawing, and the simulated ones
+  /// back, exactly. Between the two only drawing may run.
+  void showDrawnPoses();
+  void showSimulatedPoses();
+
   /// The nearest collider along the ray within `maxDistance` whose object's layer is in
   /// `layerMask`. Colliders the origin lies inside are not hit; triggers only with `hitTriggers`.
   /// A zero direction hits nothing. `direction` need not be unit length.

@@ -1,10 +1,9 @@
 #include "platform/physics/Rigidbody.h"
 
-#include <cassert>
 #include <cmath>
 #include <string>
 
-#include "platform/core/Log.h"
+#include "platform/core/Refusal.h"
 #include "platform/physics/WorldImpl.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -13,14 +12,8 @@
 namespace kg {
 namespace {
 
-/// A setter given a value it cannot take: a programmer's mistake; in release builds the old
-/// value stays and a warning says so.
 bool acceptable(bool ok, const Rigidbody& rb, const char* what, float value) {
-  if (ok) return true;
-  assert(!"Rigidbody setter given an invalid value");
-  logWarning(std::string("Rigidbody on '") + rb.gameObject().path() + "': " + what + " " + std::to_string(value) +
-             " refused");
-  return false;
+  return ok || acceptOrRefuse(ok, "Rigidbody on '" + rb.gameObject().path() + "'", what, value);
 }
 
 }  // namespace
@@ -177,6 +170,20 @@ void Rigidbody::setRotation(Quat q) {
     }
   }
   transform().setRotation(q);
+}
+
+Vec3 Rigidbody::drawnPosition() const {
+  Vec3 p;
+  Quat q;
+  if (state_ && world_->impl().drawnPose(*state_, p, q)) return p;
+  return transform().position();
+}
+
+Quat Rigidbody::drawnRotation() const {
+  Vec3 p;
+  Quat q;
+  if (state_ && world_->impl().drawnPose(*state_, p, q)) return q;
+  return transform().rotation();
 }
 
 void Rigidbody::addForce(Vec3 force, ForceMode mode) {

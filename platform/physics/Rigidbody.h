@@ -70,6 +70,13 @@ class Rigidbody : public Component {
   Quat rotation() const;
   void setRotation(Quat q);
 
+  /// Where the body is drawn this frame: between its last two steps (PhysicsWorld::
+  /// setStepFraction); its transform's pose when it is kinematic, out of the simulation, not
+  /// yet stepped or moved by game code since the step. For what follows the picture (the
+  /// camera, shadows), never for game rules.
+  Vec3 drawnPosition() const;
+  Quat drawnRotation() const;
+
   /// Pushes through the centre of mass. Ignored while kinematic or out of the simulation.
   void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
   /// The usual explosion: direction from `centre` lowered by `upwardsModifier` along y to the

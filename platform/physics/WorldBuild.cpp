@@ -249,6 +249,7 @@ void WorldImpl::detachFromOwner(ColliderState& c) {
 
 void WorldImpl::removeBodyFromWorld(BodyState& b) {
   if (!b.inWorld) return;
+  b.hasStepStart = false;
   world_->removeRigidBody(b.rb.get());
   b.inWorld = false;
 }

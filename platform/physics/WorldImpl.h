@@ -82,6 +82,11 @@ struct BodyState {
   btVector3 stepForce{0, 0, 0};
   btVector3 tickLinVel{0, 0, 0};     // at the start of the current tick
   btVector3 tickAngVel{0, 0, 0};
+  // The object's pose when the last step began (after game code's moves): drawn poses lie
+  // between it and the pose the step wrote (lastPos/lastRot).
+  bool hasStepStart = false;
+  Vec3 stepStartPos{0.0f};
+  Quat stepStartRot{1.0f, 0.0f, 0.0f, 0.0f};
   ObjectTag tag;
 };
 
@@ -149,6 +154,15 @@ class WorldImpl {
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
   bool stepping() const { return stepping_; }
 
+  /// Drawing between steps (see PhysicsWorld::setStepFraction).
+  void setStepFraction(float f) { stepFraction_ = f; }
+  float stepFraction() const { return stepFraction_; }
+  /// The pose to draw a body at: between the last two steps; false (and nothing written) when
+  /// the body is drawn where its transform is (kinematic, moved by game code, not yet stepped).
+  bool drawnPose(const BodyState& b, Vec3& pos, Quat& rot) const;
+  void showDrawnPoses();
+  void showSimulatedPoses();
+
   /// The mass frame's transform for an object pose.
   static btTransform massFrame(const BodyState& b, Vec3 pos, Quat rot);
 
@@ -204,6 +218,13 @@ class WorldImpl {
   Vec3 gravity_{0.0f, -77.2f, 0.0f};
   int subSteps_ = 4;
   bool stepping_ = false;
+  float stepFraction_ = 1.0f;
+  struct SavedPose {
+    ::kg::Transform* transform;
+    Vec3 localPos;
+    Quat localRot;
+  };
+  std::vector<SavedPose> savedPoses_;  // simulated poses while drawn ones are shown
 };
 
 }  // namespace kg::detail

@@ -1,18 +1,24 @@
 #include "platform/prefs/Prefs.h"
 
-#include <sqlite3.h>
-#include <unistd.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cassert>
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/Log.h"
@@ -27,6 +33,11 @@
 // if the process is killed the next instant. WAL costs one append and one sync per write
 // (a rollback journal costs two syncs and a file delete), and the game writes single keys often
 // (a counter per throw). A killed writer leaves a "-wal" file that the next open replays.
+//
+// One writer: two copies of the game on one store would each read a counter, add to it and
+// write it back, and one copy's additions would be lost. A lock file beside the store, held with
+// flock() for the store's life (the kernel lets go of it when the process dies, even killed),
+// admits one writer; any other copy reads the store into memory and saves nothing.
 
 namespace kg {
 
@@ -41,6 +52,28 @@ bool isDamageCode(int rc) {
   const int primary = rc & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
+
+// The file is there but this process cannot write it (or its folder, for the journal).
+bool isReadOnlyCode(int rc) {
+  const int primary = rc & 0xff;
+  return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM ||
+         primary == SQLITE_AUTH || primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+// How long a second copy of the game waits for the store before it runs without saving.
+constexpr auto kLockWait = std::chrono::milliseconds(1000);
+
+// A key written by the open check and rolled back; no key of the game starts with a control byte.
+constexpr std::string_view kProbeKey = "\x01shape probe";
+
+// One value read from a store: its key and its SQLite storage class (int, real or text).
+struct Row {
+  std::string key;
+  int type = SQLITE_NULL;
+  sqlite3_int64 integer = 0;
+  double real = 0;
+  std::string text;
+};
 
 std::string sqliteMessage(sqlite3* db, int rc) {
   return db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -96,6 +129,85 @@ class KeyLookup {
   bool found_ = false;
 };
 
+// Every value of the "prefs" table that has a text key and a value of one of our kinds, in the
+// order written (for a table without a primary key, the last row of a key is its last write).
+// Returns false, with `why`, when the table cannot be read at all.
+bool readRows(sqlite3* db, std::vector<Row>& rows, std::string& why) {
+  sqlite3_stmt* stmt = nullptr;
+  if (sqlite3_prepare_v2(db, "SELECT key, value FROM prefs ORDER BY rowid", -1, &stmt, nullptr) != SQLITE_OK &&
+      sqlite3_prepare_v2(db, "SELECT key, value FROM prefs", -1, &stmt, nullptr) != SQLITE_OK) {
+    why = sqlite3_errmsg(db);
+    return false;
+  }
+  int rc = SQLITE_OK;
+  while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    if (sqlite3_column_type(stmt, 0) != SQLITE_TEXT) continue;
+    Row row;
+    row.key.assign(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                   static_cast<std::size_t>(sqlite3_column_bytes(stmt, 0)));
+    row.type = sqlite3_column_type(stmt, 1);
+    if (row.type == SQLITE_INTEGER) {
+      row.integer = sqlite3_column_int64(stmt, 1);
+    } else if (row.type == SQLITE_FLOAT) {
+      row.real = sqlite3_column_double(stmt, 1);
+    } else if (row.type == SQLITE_TEXT) {
+      const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+      row.text.assign(text != nullptr ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1)));
+    } else {
+      continue;  // NULL or a blob: no kind of ours
+    }
+    rows.push_back(std::move(row));
+  }
+  if (rc != SQLITE_DONE) why = sqlite3_errmsg(db);
+  sqlite3_finalize(stmt);
+  return rc == SQLITE_DONE;
+}
+
+// A path as an SQLite URI file name ("file:" + the path with %, ? and # escaped).
+std::string fileUri(const std::string& path, const char* query) {
+  std::string uri = "file:";
+  for (const char c : path) {
+    if (c == '%' || c == '?' || c == '#') {
+      static const char* const kHex = "0123456789ABCDEF";
+      uri += '%';
+      uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xF];
+      uri += kHex[static_cast<unsigned char>(c) & 0xF];
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?" + query;
+}
+
+// Reads the rows of the file without writing anything: read-only, or (a folder where not even
+// the write-ahead log's index can be made) as an immutable file.
+bool readRowsReadOnly(const std::string& path, std::vector<Row>& rows, std::string& why) {
+  for (const char* query : {"mode=ro", "immutable=1"}) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(fileUri(path, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_busy_timeout(db, 2000);
+      std::vector<std::string> check;
+      rc = queryTexts(db, "PRAGMA quick_check", check);
+      if (rc == SQLITE_OK && (check.size() != 1 || check[0] != "ok")) {
+        why = "it is damaged";
+        sqlite3_close(db);
+        return false;
+      }
+    }
+    if (rc == SQLITE_OK) {
+      std::vector<Row> read;
+      const bool ok = readRows(db, read, why);
+      sqlite3_close(db);
+      if (ok) rows = std::move(read);
+      return ok;
+    }
+    why = sqliteMessage(db, rc);
+    sqlite3_close(db);
+  }
+  return false;
+}
+
 // Moves a damaged store and its journal files aside under one new name. Returns the new name,
 // or an empty text (with `why` filled) when the file could not be moved.
 std::string moveAside(const std::string& path, std::string& why) {
@@ -141,7 +253,20 @@ Prefs::Prefs(const std::string& path) : path_(path) {
   }
 
   std::string why;
+  if (!takeLock(why)) {
+    openSnapshot(why);
+    return;
+  }
   OpenResult result = openFile(why);
+  if (result == OpenResult::ReadOnly) {
+    close();
+    openSnapshot(path_ + " cannot be written (" + why + ")");
+    return;
+  }
+  if (result == OpenResult::Unfit) {
+    moveAsideCarryingValues(why);
+    return;
+  }
   if (result == OpenResult::Damaged) {
     close();
     std::string moveWhy;
@@ -164,7 +289,101 @@ Prefs::Prefs(const std::string& path) : path_(path) {
   }
 }
 
-Prefs::~Prefs() { close(); }
+Prefs::~Prefs() {
+  close();
+  if (lockFd_ >= 0) ::close(lockFd_);  // lets go of the lock
+}
+
+bool Prefs::takeLock(std::string& why) {
+  const std::string lockPath = path_ + ".lock";
+  lockFd_ = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lockFd_ < 0) {
+    why = path_ + " cannot be written here (its lock file " + lockPath + ": " + std::strerror(errno) + ")";
+    return false;
+  }
+  const auto giveUp = std::chrono::steady_clock::now() + kLockWait;
+  for (;;) {
+    if (::flock(lockFd_, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      why = "cannot lock " + lockPath + " (" + std::strerror(errno) + ")";
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= giveUp) {
+      why = "another copy of the game is using " + path_;
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ::close(lockFd_);
+  lockFd_ = -1;
+  return false;
+}
+
+void Prefs::openSnapshot(const std::string& notice) {
+  std::vector<Row> rows;
+  std::string why;
+  std::error_code ec;
+  const bool exists = fs::exists(path_, ec);
+  const bool read = !exists || readRowsReadOnly(path_, rows, why);
+  openInMemory();
+  readOnly_ = true;
+  sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
+  for (const Row& row : rows) {
+    bindText(upsertStmt_, 1, row.key);
+    if (row.type == SQLITE_INTEGER) sqlite3_bind_int64(upsertStmt_, 2, row.integer);
+    if (row.type == SQLITE_FLOAT) sqlite3_bind_double(upsertStmt_, 2, row.real);
+    if (row.type == SQLITE_TEXT) bindText(upsertStmt_, 2, row.text);
+    sqlite3_step(upsertStmt_);
+    sqlite3_reset(upsertStmt_);
+    sqlite3_clear_bindings(upsertStmt_);
+  }
+  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  std::vector<std::string> count;
+  queryTexts(db_, "SELECT count(*) FROM prefs", count);
+  const std::string carried = count.empty() ? "0" : count[0];
+  if (read) {
+    logWarning("preferences: " + notice + "; the saved settings were read (" + carried +
+               " values), but changes made in this run will not be kept");
+  } else {
+    logWarning("preferences: " + notice + ", and it cannot be read either (" + why +
+               "); settings are on their defaults and changes made in this run will not be kept");
+  }
+}
+
+void Prefs::moveAsideCarryingValues(const std::string& why) {
+  std::vector<Row> rows;
+  std::string readWhy;
+  readRows(db_, rows, readWhy);
+  close();
+  std::string moveWhy;
+  const std::string aside = moveAside(path_, moveWhy);
+  std::string openWhy;
+  if (aside.empty() || openFile(openWhy) != OpenResult::Ok) {
+    close();
+    if (lockFd_ >= 0) ::close(lockFd_);
+    lockFd_ = -1;
+    openSnapshot(path_ + " cannot keep the game's settings (" + why + ") and cannot be replaced (" +
+                 (aside.empty() ? moveWhy : openWhy) + ")");
+    return;
+  }
+  recovered_ = true;
+  sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+  for (const Row& row : rows) {
+    bindText(upsertStmt_, 1, row.key);
+    if (row.type == SQLITE_INTEGER) sqlite3_bind_int64(upsertStmt_, 2, row.integer);
+    if (row.type == SQLITE_FLOAT) sqlite3_bind_double(upsertStmt_, 2, row.real);
+    if (row.type == SQLITE_TEXT) bindText(upsertStmt_, 2, row.text);
+    sqlite3_step(upsertStmt_);
+    sqlite3_reset(upsertStmt_);
+    sqlite3_clear_bindings(upsertStmt_);
+  }
+  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+  std::vector<std::string> count;
+  queryTexts(db_, "SELECT count(*) FROM prefs", count);
+  const std::string carried = count.empty() ? "0" : count[0];
+  logWarning("preferences: " + path_ + " cannot keep the game's settings (" + why + "); moved it to " + aside +
+             " and started a fresh store with the " + carried + " values that could be read");
+}
 
 Prefs::OpenResult Prefs::openFile(std::string& why) {
   int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
@@ -184,11 +403,20 @@ Prefs::OpenResult Prefs::openFile(std::string& why) {
   // The first read of the file: a file that is not SQLite, or is cut short, fails here.
   std::vector<std::string> rows;
   rc = queryTexts(db_, "PRAGMA integrity_check", rows);
+  if (rc != SQLITE_OK && isReadOnlyCode(rc)) {
+    why = sqliteMessage(db_, rc);
+    return OpenResult::ReadOnly;
+  }
   if (rc != SQLITE_OK) return failure(rc);
   if (rows.size() != 1 || rows[0] != "ok") {
     why = "integrity check: " + (rows.empty() ? std::string("no answer") : rows[0]);
     for (char& c : why) c = c == '\n' ? ' ' : c;  // keep the warning on one line
     return OpenResult::Damaged;
+  }
+
+  if (sqlite3_db_readonly(db_, "main") == 1) {
+    why = "the file cannot be written";
+    return OpenResult::ReadOnly;
   }
 
   rows.clear();
@@ -206,21 +434,93 @@ Prefs::OpenResult Prefs::openFile(std::string& why) {
   if (rc != SQLITE_OK) return failure(rc);
 
   rows.clear();
-  rc = queryTexts(db_, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'",
-                  rows);
+  rc = queryTexts(db_, "SELECT type FROM sqlite_schema WHERE name = 'prefs'", rows);
   if (rc != SQLITE_OK) return failure(rc);
   if (rows.empty()) {
     rc = sqlite3_exec(db_, kCreateTable, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK && isReadOnlyCode(rc)) {
+      why = sqliteMessage(db_, rc);
+      return OpenResult::ReadOnly;
+    }
     if (rc != SQLITE_OK) return failure(rc);
+  } else if (rows[0] != "table") {
+    why = "its prefs is a " + rows[0] + ", not a table";
+    return OpenResult::Unfit;
   }
 
   if (!prepareStatements(why)) {
     // Our statements only fail to compile against a table that is not ours.
     why = "not a preference store: " + why;
-    return OpenResult::Damaged;
+    return OpenResult::Unfit;
   }
+  const OpenResult shape = checkShape(why);
+  if (shape != OpenResult::Ok) return shape;
   sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
   return OpenResult::Ok;
+}
+
+// The table must keep what we write: the key its only primary-key column, no trigger, and a
+// probe value written twice (as our writes do) and read back once, as written. The probe is
+// rolled back, so the file is as it was.
+Prefs::OpenResult Prefs::checkShape(std::string& why) {
+  std::vector<std::string> rows;
+  int rc = queryTexts(db_, "SELECT name FROM sqlite_schema WHERE type = 'trigger' AND tbl_name = 'prefs'", rows);
+  if (rc != SQLITE_OK) return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+  if (!rows.empty()) {
+    why = "its table has a trigger (" + rows[0] + ")";
+    return OpenResult::Unfit;
+  }
+  rows.clear();
+  rc = queryTexts(db_, "SELECT name FROM pragma_table_info('prefs') WHERE pk > 0", rows);
+  if (rc != SQLITE_OK) return isDamageCode(rc) ? OpenResult::Damaged : OpenResult::Failed;
+  if (rows.size() != 1 || rows[0] != "key") {
+    why = "the key is not the table's primary key, so writes would be lost";
+    return OpenResult::Unfit;
+  }
+
+  rc = sqlite3_exec(db_, "SAVEPOINT shape_probe", nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) {
+    why = sqliteMessage(db_, rc);
+    return isReadOnlyCode(rc) ? OpenResult::ReadOnly : OpenResult::Failed;
+  }
+  OpenResult result = OpenResult::Ok;
+  for (const int value : {1, 2}) {
+    bindText(upsertStmt_, 1, kProbeKey);
+    sqlite3_bind_int(upsertStmt_, 2, value);
+    rc = sqlite3_step(upsertStmt_);
+    sqlite3_reset(upsertStmt_);
+    sqlite3_clear_bindings(upsertStmt_);
+    if (rc != SQLITE_DONE) {
+      why = sqliteMessage(db_, rc);
+      result = isReadOnlyCode(rc)  ? OpenResult::ReadOnly
+               : isDamageCode(rc) ? OpenResult::Damaged
+                                  : OpenResult::Unfit;
+      if (result == OpenResult::Unfit) why = "a write is refused: " + why;
+      break;
+    }
+  }
+  if (result == OpenResult::Ok) {
+    sqlite3_stmt* count = nullptr;
+    rc = sqlite3_prepare_v2(db_, "SELECT count(*), max(value) FROM prefs WHERE key = ?1", -1, &count, nullptr);
+    if (rc == SQLITE_OK) {
+      bindText(count, 1, kProbeKey);
+      rc = sqlite3_step(count);
+      if (rc == SQLITE_ROW && (sqlite3_column_int(count, 0) != 1 || sqlite3_column_int(count, 1) != 2)) {
+        why = "a value written twice does not read back once, as written";
+        result = OpenResult::Unfit;
+      } else if (rc != SQLITE_ROW) {
+        why = sqliteMessage(db_, rc);
+        result = OpenResult::Failed;
+      }
+    } else {
+      why = sqliteMessage(db_, rc);
+      result = OpenResult::Failed;
+    }
+    sqlite3_finalize(count);
+  }
+  sqlite3_exec(db_, "ROLLBACK TO shape_probe", nullptr, nullptr, nullptr);
+  sqlite3_exec(db_, "RELEASE shape_probe", nullptr, nullptr, nullptr);
+  return result;
 }
 
 void Prefs::openInMemory() {

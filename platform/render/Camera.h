@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
@@ -12,6 +13,7 @@ namespace kg {
 
 class Scene;
 class Camera;
+struct MeshData;
 
 /// The drawing side of cameras and run-time textures. The window's renderer installs itself;
 /// without one (headless) render requests draw nothing and texture ids are still handed out, so
@@ -31,6 +33,12 @@ class RenderDevice {
   virtual void renderCamera(Camera& camera) = 0;
   /// Swaps which winding counts as a front face (a mirrored view turns every face round).
   virtual void setInvertCulling(bool inverted) = 0;
+  /// Uploads a mesh or a picture decoded ahead of time (a background scene load) into the
+  /// cache of the resource path, so the first frame that draws it does not read the file.
+  /// Devices without such a cache ignore them.
+  virtual void preloadMesh(const std::string& /*path*/, const MeshData& /*mesh*/) {}
+  virtual void preloadTexture(const std::string& /*path*/, int /*width*/, int /*height*/,
+                              const unsigned char* /*rgba*/, bool /*hasAlpha*/) {}
 };
 
 /// Installs the device cameras draw with (not owned; nullptr removes it).

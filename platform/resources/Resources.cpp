@@ -53,4 +53,40 @@ std::string Resources::sceneFile(std::string_view sceneName) const {
   return file.string();
 }
 
+fs::path executableFolder(const char* argv0) {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) {
+    ec.clear();
+    if (!argv0 || !*argv0) return {};
+    // Without /proc: argv[0] names the file when it holds a slash (a bare name came from PATH,
+    // which we do not search).
+    const std::string a(argv0);
+    if (a.find('/') == std::string::npos) return {};
+    exe = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    if (ec) return {};
+  }
+  return exe.parent_path();
+}
+
+std::vector<std::string> dataFolderCandidates(const fs::path& exeFolder, const fs::path& installedRelative) {
+  std::vector<std::string> out;
+  if (!installedRelative.empty()) out.push_back((exeFolder / installedRelative).lexically_normal().string());
+  out.push_back(exeFolder.lexically_normal().string());
+  return out;
+}
+
+std::optional<DataFolders> findDataFolders(const fs::path& exeFolder, const fs::path& installedRelative) {
+  if (exeFolder.empty()) return std::nullopt;
+  std::error_code ec;
+  for (const std::string& root : dataFolderCandidates(exeFolder, installedRelative)) {
+    const fs::path assets = fs::path(root) / "assets";
+    const fs::path scenes = fs::path(root) / "scenes";
+    if (fs::is_directory(assets, ec) && fs::is_directory(scenes, ec)) {
+      return DataFolders{assets.string(), scenes.string()};
+    }
+  }
+  return std::nullopt;
+}
+
 }  // namespace kg

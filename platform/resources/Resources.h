@@ -2,6 +2,8 @@
 // scene names ("1"), so the rest of the game never builds a file name itself.
 #pragma once
 
+#include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -38,5 +40,25 @@ class Resources {
   std::string assetsDir_;
   std::string scenesDir_;
 };
+
+/// The folders the game reads its data from.
+struct DataFolders {
+  std::string assetsDir;
+  std::string scenesDir;
+};
+
+/// The folder of the running executable (from /proc/self/exe, else from `argv0`); empty when
+/// neither tells.
+std::filesystem::path executableFolder(const char* argv0);
+
+/// The game's data beside the executable in `exeFolder`: first the installed layout
+/// (`exeFolder/<installedRelative>/assets` and `.../scenes`, e.g. "../share/keglaro"), then the
+/// build tree (`exeFolder/assets` and `exeFolder/scenes`). Empty when neither holds both.
+std::optional<DataFolders> findDataFolders(const std::filesystem::path& exeFolder,
+                                           const std::filesystem::path& installedRelative);
+
+/// The folders findDataFolders looks in, for a message when it finds none.
+std::vector<std::string> dataFolderCandidates(const std::filesystem::path& exeFolder,
+                                              const std::filesystem::path& installedRelative);
 
 }  // namespace kg

@@ -124,16 +124,70 @@ void buildObject(const Context& ctx, Scene& scene, const json& raw, GameObject* 
 
 }  // namespace
 
-void loadSceneText(const std::string& text, const std::string& origin, Scene& scene) {
+struct SceneDocument {
   json doc;
+  std::string origin;
+};
+
+void SceneDocumentDeleter::operator()(SceneDocument* d) const { delete d; }
+
+SceneDocumentPtr parseSceneText(const std::string& text, const std::string& origin) {
+  SceneDocumentPtr parsed(new SceneDocument{json(), origin});
   try {
-    doc = json::parse(text, nullptr, true, /*ignore_comments=*/true);
+    parsed->doc = json::parse(text, nullptr, true, /*ignore_comments=*/true);
   } catch (const json::parse_error& e) {
     throw SceneError(origin + ": not valid JSON: " + e.what());
   }
+  const json& doc = parsed->doc;
   if (!doc.is_object() || !doc.contains("objects") || !doc.at("objects").is_array()) {
     throw SceneError(origin + ": a scene needs an \"objects\" list");
   }
+  return parsed;
+}
+
+SceneDocumentPtr parseSceneFile(const std::string& file) {
+  std::ifstream in(file);
+  if (!in) throw SceneError("cannot read scene file " + file);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return parseSceneText(ss.str(), file);
+}
+
+namespace {
+void collectStrings(const json& j, const std::string& key, std::vector<SceneString>& out) {
+  if (j.is_object()) {
+    for (auto it = j.begin(); it != j.end(); ++it) collectStrings(it.value(), it.key(), out);
+  } else if (j.is_array()) {
+    for (const json& v : j) collectStrings(v, key, out);
+  } else if (j.is_string()) {
+    out.push_back({key, j.get<std::string>()});
+  }
+}
+}  // namespace
+
+std::vector<SceneString> sceneStrings(const SceneDocument& scene) {
+  std::vector<SceneString> out;
+  collectStrings(scene.doc, {}, out);
+  return out;
+}
+
+std::vector<std::string> scenePreloadFolders(const SceneDocument& scene) {
+  std::vector<std::string> out;
+  if (!scene.doc.contains("preload")) return out;
+  const json& list = scene.doc.at("preload");
+  if (!list.is_array()) throw SceneError(scene.origin + ": \"preload\" must be a list of asset folders");
+  for (const json& v : list) {
+    if (!v.is_string()) throw SceneError(scene.origin + ": \"preload\" must be a list of asset folders");
+    out.push_back(v.get<std::string>());
+  }
+  return out;
+}
+
+const std::string& sceneOrigin(const SceneDocument& scene) { return scene.origin; }
+
+void buildScene(const SceneDocument& parsed, Scene& scene) {
+  const json& doc = parsed.doc;
+  const std::string& origin = parsed.origin;
   const json* templates = doc.contains("templates") ? &doc.at("templates") : nullptr;
   Context ctx{origin, templates};
   // The whole tree first, then the components, so a component's creation hook can find any
@@ -151,12 +205,10 @@ void loadSceneText(const std::string& text, const std::string& origin, Scene& sc
   }
 }
 
-void loadSceneFile(const std::string& file, Scene& scene) {
-  std::ifstream in(file);
-  if (!in) throw SceneError("cannot read scene file " + file);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  loadSceneText(ss.str(), file, scene);
+void loadSceneText(const std::string& text, const std::string& origin, Scene& scene) {
+  buildScene(*parseSceneText(text, origin), scene);
 }
+
+void loadSceneFile(const std::string& file, Scene& scene) { buildScene(*parseSceneFile(file), scene); }
 
 }  // namespace kg

@@ -2,7 +2,9 @@
 // components made by type name from the registry.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace kg {
 
@@ -22,5 +24,32 @@ void loadSceneFile(const std::string& file, Scene& scene);
 
 /// The same from text already read (`origin` names it in errors).
 void loadSceneText(const std::string& text, const std::string& origin, Scene& scene);
+
+/// A scene file read and parsed but not built: what a background load prepares off the main
+/// thread. Plain data; building it is the main thread's.
+struct SceneDocument;
+struct SceneDocumentDeleter {
+  void operator()(SceneDocument* d) const;
+};
+using SceneDocumentPtr = std::unique_ptr<SceneDocument, SceneDocumentDeleter>;
+
+/// Reads and parses; throws SceneError naming the file (any thread).
+SceneDocumentPtr parseSceneFile(const std::string& file);
+SceneDocumentPtr parseSceneText(const std::string& text, const std::string& origin);
+/// Builds the parsed scene into `scene` and runs the creation hooks, as loadSceneFile does.
+void buildScene(const SceneDocument& parsed, Scene& scene);
+
+/// A text value of the scene file and the key it stands under (the list's key for list items).
+struct SceneString {
+  std::string key;
+  std::string value;
+};
+/// Every text value in the file, in file order (what a load scans for resource paths).
+std::vector<SceneString> sceneStrings(const SceneDocument& scene);
+/// The asset folders the scene asks to have ready before it starts ("preload": ["Sounds"]),
+/// for resources its code names rather than its data; throws SceneError when malformed.
+std::vector<std::string> scenePreloadFolders(const SceneDocument& scene);
+/// The file the scene was read from.
+const std::string& sceneOrigin(const SceneDocument& scene);
 
 }  // namespace kg

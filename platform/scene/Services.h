@@ -11,6 +11,8 @@ class Prefs;
 class Resources;
 class PhysicsWorld;
 class Audio;
+class Desktop;
+class SceneManager;
 
 /// Non-owning pointers; the Application owns the services and outlives every scene.
 /// Each is set before a scene is loaded (tests may leave the ones they do not use empty).
@@ -23,6 +25,9 @@ struct Services {
   Resources* resources = nullptr;
   PhysicsWorld* physics = nullptr;
   Audio* audio = nullptr;
+  Desktop* desktop = nullptr;  // opening addresses, quitting
+  /// Background scene loads (the start-up scene's); empty in tests that build scenes by hand.
+  SceneManager* scenes = nullptr;
   /// Screen size in pixels (the window's, or the --size of a headless run).
   int screenWidth = 1080;
   int screenHeight = 1920;

@@ -1,11 +1,9 @@
 #include "platform/time/Clock.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cmath>
-#include <string>
 
-#include "platform/core/Log.h"
+#include "platform/core/Refusal.h"
 
 namespace kg {
 
@@ -27,13 +25,7 @@ void Clock::beginFrame(float realDt) {
 }
 
 void Clock::setTimeScale(float scale) {
-  assert((std::isfinite(scale) && scale >= 0.0f) && "time scale must be finite and >= 0");
-  if (!std::isfinite(scale) || scale < 0.0f) {
-    logWarning("Clock: time scale " + std::to_string(scale) + " refused; it stays " +
-               std::to_string(timeScale_));
-    return;
-  }
-  timeScale_ = scale;
+  if (acceptOrRefuse(std::isfinite(scale) && scale >= 0.0f, "Clock", "time scale", scale)) timeScale_ = scale;
 }
 
 void Clock::resetSceneTime() {
@@ -48,6 +40,10 @@ int Clock::fixedStepsThisFrame() {
   accumulator_ = std::max(0.0, accumulator_ - steps * step);
   if (whole > kMaxStepsPerFrame) accumulator_ = std::fmod(accumulator_, step);
   return steps;
+}
+
+float Clock::stepFraction() const {
+  return static_cast<float>(std::clamp(accumulator_ / kFixedDeltaTime, 0.0, 1.0));
 }
 
 }  // namespace kg

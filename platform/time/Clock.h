@@ -47,6 +47,10 @@ class Clock {
   /// fewer. Above kMaxStepsPerFrame the whole steps beyond the cap are dropped.
   int fixedStepsThisFrame();
 
+  /// After fixedStepsThisFrame: how far game time has run past the last step towards the
+  /// next, 0..1. What is drawn lies that far between the last two steps.
+  float stepFraction() const;
+
  private:
   float timeScale_ = 1.0f;
   double deltaTime_ = 0.0;

@@ -13,6 +13,9 @@ namespace kg {
 
 float Canvas::scaleFor(float width, float height, float refWidth, float refHeight, float match) {
   if (!(width > 0.0f && height > 0.0f && refWidth > 0.0f && refHeight > 0.0f)) return 1.0f;
+  // A screen wider than the reference's shape (landscape, square, a tablet) fits its height:
+  // the whole layout stays on screen, centred (see applyScale).
+  if (width * refHeight > height * refWidth) return height / refHeight;
   // In log space, so that a screen twice as wide and half as high comes out even at 0.5.
   const float byWidth = std::log2(width / refWidth);
   const float byHeight = std::log2(height / refHeight);
@@ -30,7 +33,9 @@ void Canvas::applyScale() {
   const float k = scaleFactor();
   const float w = static_cast<float>(std::max(s.screenWidth, 0));
   const float h = static_cast<float>(std::max(s.screenHeight, 0));
-  gameObject().requireRectTransform().setRootRect({0.0f, 0.0f, w / k, h / k}, k);
+  // Wider than the layout: the reference width, centred; the sides show the 3D view behind.
+  const float width = std::min(w / k, referenceWidth);
+  gameObject().requireRectTransform().setRootRect({(w / k - width) * 0.5f, 0.0f, width, h / k}, k);
 }
 
 Vec2 Canvas::screenToCanvas(Vec2 pixels) const { return pixels / scaleFactor(); }

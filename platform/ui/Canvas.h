@@ -10,6 +10,9 @@ namespace kg {
 /// reference size in canvas units; the scale factor (screen pixels per canvas unit) blends the
 /// width and height ratios in log space by `matchWidthOrHeight` (0 = fit the width, 1 = fit the
 /// height), so the canvas covers the whole screen with the other side growing or shrinking.
+/// A screen wider than the reference shape (landscape, square) fits the height instead, and the
+/// root rectangle is the reference width centred on the screen, so every control stays on it.
+/// Canvas units count from the screen's bottom-left corner either way.
 /// The root rectangle follows the screen size of Services every frame. At creation it makes an
 /// "EventSystem" object when the scene has none, and at start it resolves the references of every
 /// control in its tree (also on inactive screens), so a malformed binding fails on the first frame.

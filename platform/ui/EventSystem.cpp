@@ -90,6 +90,8 @@ GameObject* EventSystem::raycast(Vec2 pixels) const {
     auto* canvas = root->getComponent<Canvas>();
     if (!canvas || !canvas->isActiveAndEnabled()) continue;
     canvas->applyScale();  // the screen may have changed since the canvas's own frame step
+    // Nothing of a centred layout catches the pointer beside it, where it is not drawn.
+    if (!root->requireRectTransform().screenRect().contains(pixels)) continue;
     hitTest(*root, pixels, false, top);
   }
   return top;
@@ -111,6 +113,10 @@ bool EventSystem::isPointerOverInterface() const {
 void EventSystem::onFrame() {
   const Input* in = scene().services().input;
   if (!in) return;
+  fieldWasEditing_ = false;
+  if (selected_) {
+    if (auto* field = selected_->getComponent<InputField>(); field && field->isFocused()) fieldWasEditing_ = true;
+  }
   const Vec2 p = in->pointerPosition();
   if (in->pointerPressed()) {
     if (pressed_) std::exchange(pressed_, nullptr)->pressed_ = false;
@@ -134,6 +140,7 @@ void EventSystem::onFrame() {
   if (selected_) {
     if (auto* field = selected_->getComponent<InputField>(); field && field->isFocused()) field->processKeyboard(*in);
   }
+  navigate(*in);
 }
 
 }  // namespace kg

@@ -1,12 +1,15 @@
 // Routes the primary pointer and the keyboard to the interface controls.
 #pragma once
 
+#include <vector>
+
 #include "platform/core/Math.h"
 #include "platform/scene/Component.h"
 
 namespace kg {
 
 class GameObject;
+class Input;
 class Scene;
 class Selectable;
 
@@ -40,9 +43,28 @@ class EventSystem : public Component {
   void onDisable() override;
   void onFrame() override;
 
+  /// Arrows, Tab, the d-pad and the left stick move the selection between the controls a tap
+  /// could reach; Enter, Space or the gamepad's A press the selected one (a slider moves with
+  /// Left/Right). A ring is drawn around it while the keys lead. The game switches this off
+  /// while the keys steer the ball.
+  bool keyNavigation = true;
+  /// The ring is showing (the keys or the gamepad moved the selection last).
+  bool focusVisible() const { return focusVisible_; }
+  /// The controls the keys can reach now, in reading order (top to bottom, then left to right).
+  std::vector<Selectable*> reachableControls() const;
+
  private:
+  void navigate(const Input& input);
+  void moveFocus(Vec2 direction);
+  void moveFocusInOrder(int step);
+  void pressFocused();
+  void placeFocusRing();
+
   Selectable* pressed_ = nullptr;
   GameObject* selected_ = nullptr;
+  bool focusVisible_ = false;
+  bool fieldWasEditing_ = false;  // the selected field had the keys when the frame began
+  GameObject* focusRing_ = nullptr;
 };
 
 }  // namespace kg

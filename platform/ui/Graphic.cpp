@@ -11,7 +11,6 @@ namespace kg {
 
 namespace {
 
-constexpr float kCharWidthEm = 0.55f;
 constexpr float kLineHeightEm = 1.2f;
 
 // Lines of one paragraph (no '\n') wrapped greedily at `perLine` characters; a word longer than
@@ -58,7 +57,7 @@ int Text::lineCount() const {
   if (text.empty()) return 0;
   const RectTransform* rt = gameObject().rectTransform();
   const float width = rt ? rt->rect().width : 0.0f;
-  const float charWidth = kCharWidthEm * fontSize;
+  const float charWidth = charWidthEm * fontSize;
   const bool wraps = wrap && width > 0.0f && charWidth > 0.0f;
   const std::size_t perLine = wraps ? std::max<std::size_t>(1, static_cast<std::size_t>(width / charWidth)) : 0;
   int lines = 0;
@@ -73,7 +72,7 @@ float Text::preferredHeight() const {
 float Text::preferredWidth() const {
   std::size_t longest = 0;
   forEachParagraph(text, [&](std::string_view para) { longest = std::max(longest, utf8::length(para)); });
-  return static_cast<float>(longest) * kCharWidthEm * fontSize;
+  return static_cast<float>(longest) * charWidthEm * fontSize;
 }
 
 namespace {
@@ -109,6 +108,18 @@ bool groupsBlockRaycasts(const GameObject& obj) {
   bool ok = true;
   forEachGroup(obj, [&](const CanvasGroup& g) { ok = ok && g.blocksRaycasts; });
   return ok;
+}
+
+std::array<float, 4> sliceLines(float lo, float hi, float a, float b) {
+  a = std::max(a, 0.0f);
+  b = std::max(b, 0.0f);
+  const float length = std::max(hi - lo, 0.0f);
+  if (a + b > length && a + b > 0.0f) {
+    const float k = length / (a + b);
+    a *= k;
+    b *= k;
+  }
+  return {lo, lo + a, hi - b, hi};
 }
 
 }  // namespace kg

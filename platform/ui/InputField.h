@@ -18,9 +18,15 @@ class Text;
 /// "backspace" key (removes the last character). Every change is reported to onValueChanged.
 /// `textComponent` and `placeholderComponent` are optional relative paths of child Texts: the
 /// first shows the text, the second shows `placeholder` and is active only while the text is empty.
+///
+/// Text is UTF-8: bytes that are not well-formed UTF-8 never enter it (they are dropped), and
+/// the limit counts characters. While the text still equals `defaultText` (a name the game
+/// filled in), the first typed text replaces it and a backspace clears it. The shown Text is
+/// clipped to its rectangle; while focused it shows its end, with a blinking caret after it.
 class InputField : public Selectable {
  public:
   int characterLimit = 0;
+  std::string defaultText;
   std::string placeholder;
   std::string textComponent;
   std::string placeholderComponent;
@@ -35,6 +41,10 @@ class InputField : public Selectable {
   void addEndEditListener(std::function<void(const std::string&)> fn) { ended_.push_back(std::move(fn)); }
 
   bool isFocused() const { return focused_; }
+  /// The Text that shows the field's text (nullptr when the field has none).
+  const Text* shownText() const { return textShown_; }
+  /// The caret is drawn now: focused, and in the lit half of its blink (real time).
+  bool caretVisible() const;
   void focus();
   /// Ends the edit if focused: loses focus and reports onEndEdit.
   void endEdit();
@@ -55,6 +65,8 @@ class InputField : public Selectable {
 
   std::string text_;
   bool focused_ = false;
+  bool replaceOnType_ = false;  // focused on the untouched default text
+  float focusedAt_ = 0;         // real time of the focus, the caret's blink starts there
   Text* textShown_ = nullptr;
   Text* placeholderShown_ = nullptr;
   std::vector<std::function<void(const std::string&)>> changed_;

@@ -122,6 +122,8 @@ void registerUiTypes() {
         .field("bold", &Text::bold)
         .field("wrap", &Text::wrap)
         .field("lineSpacing", &Text::lineSpacing)
+        .field("charWidthEm", &Text::charWidthEm)
+        .field("clip", &Text::clip)
         .configure([](Text& t, const json& e) {
           onlyKnownKeys(t, e, {"color", "alignment"});
           readGraphic(t, e);
@@ -143,9 +145,17 @@ void registerUiTypes() {
         .field("fillOrigin", &Image::fillOrigin)
         .field("fillClockwise", &Image::fillClockwise)
         .field("preserveAspect", &Image::preserveAspect)
+        .field("borderScale", &Image::borderScale)
         .configure([](Image& img, const json& e) {
-          onlyKnownKeys(img, e, {"color", "imageType", "fillMethod"});
+          onlyKnownKeys(img, e, {"color", "imageType", "fillMethod", "border"});
           readGraphic(img, e);
+          if (e.contains("border")) {
+            const json& v = e.at("border");
+            const bool ok = v.is_array() && v.size() == 4 &&
+                            std::all_of(v.begin(), v.end(), [](const json& n) { return n.is_number() && n >= 0; });
+            if (!ok) throw std::runtime_error("'border' must be [left, bottom, right, top] in pixels, got " + v.dump());
+            img.border = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+          }
           img.type = readEnum<ImageType>(
               e, "imageType", {{"simple", ImageType::Simple}, {"sliced", ImageType::Sliced}, {"filled", ImageType::Filled}},
               img.type);
@@ -230,6 +240,7 @@ void registerUiTypes() {
     property<InputField, std::string>(b, "text", &InputField::text, &InputField::setTextWithoutNotify);
     b.field("characterLimit", &InputField::characterLimit)
         .field("placeholder", &InputField::placeholder)
+        .field("defaultText", &InputField::defaultText)
         .field("textComponent", &InputField::textComponent)
         .field("placeholderComponent", &InputField::placeholderComponent)
         .op("setText", &InputField::setText)

@@ -1,6 +1,7 @@
 #include "platform/window/Window.h"
 
 #include <SDL.h>
+#include <SDL_image.h>
 
 #ifdef __linux__
 #include <dlfcn.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -77,7 +79,13 @@ struct Window::Impl {
   Uint64 lastPresent = 0;              // for holding the frame rate
   std::optional<SDL_FingerID> finger;  // the touch that drives the primary pointer
 
+  bool padsStarted = false;
+  std::vector<SDL_GameController*> pads;  // open gamepads, as they were plugged in
+  int windowedWidth = 0, windowedHeight = 0;  // the last size out of full screen (screen coordinates)
+
   ~Impl() {
+    for (SDL_GameController* pad : pads) SDL_GameControllerClose(pad);
+    if (padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context) {
       SDL_GL_MakeCurrent(window, context);
       renderer.reset();
@@ -163,6 +171,34 @@ struct Window::Impl {
     return {(static_cast<float>(x) + 0.5f) * sx, static_cast<float>(dh) - (static_cast<float>(y) + 0.5f) * sy};
   }
 
+  void padAdded(int deviceIndex) {
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) {
+      logWarning(std::string("a gamepad was plugged in but cannot be opened: ") + SDL_GetError());
+      return;
+    }
+    // The same pad can be announced twice (at start and as it is found); keep one.
+    if (std::find(pads.begin(), pads.end(), pad) == pads.end()) {
+      pads.push_back(pad);
+      const char* name = SDL_GameControllerName(pad);
+      logInfo(std::string("gamepad connected: ") + (name ? name : "unnamed"));
+    }
+  }
+
+  // A pad that goes away lets go of everything it held, so nothing stays pressed.
+  void padRemoved(SDL_JoystickID id, Input& input) {
+    for (auto it = pads.begin(); it != pads.end(); ++it) {
+      if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(*it)) != id) continue;
+      SDL_GameControllerClose(*it);
+      pads.erase(it);
+      logInfo("gamepad disconnected");
+      for (const std::string& b : Input::padButtons())
+        if (input.keyHeld("pad-" + b)) input.keyUp("pad-" + b);
+      for (const std::string& a : Input::padAxes()) input.setAxis("pad-" + a, 0.0f);
+      return;
+    }
+  }
+
   // Touch positions come as fractions of the window.
   Vec2 touchPixels(float x, float y) const {
     int dw = 1, dh = 1;
@@ -195,6 +231,22 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               std::max(options.width, 1), std::max(options.height, 1), flags);
   if (!m.window) throw WindowError(std::string("the window cannot open: ") + SDL_GetError());
+  m.windowedWidth = std::max(options.width, 1);
+  m.windowedHeight = std::max(options.height, 1);
+  if (!options.iconFile.empty()) {
+    if (SDL_Surface* icon = IMG_Load(options.iconFile.c_str())) {
+      SDL_SetWindowIcon(m.window, icon);
+      SDL_FreeSurface(icon);
+    } else {
+      logWarning("the window's icon " + options.iconFile + " cannot be read: " + IMG_GetError());
+    }
+  }
+  // Gamepads are optional: without the subsystem the game plays on with the mouse and keys.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+    m.padsStarted = true;
+  } else {
+    logInfo(std::string("no gamepads: ") + SDL_GetError());
+  }
   m.context = SDL_GL_CreateContext(m.window);
   if (!m.context) throw WindowError(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
   SDL_GL_MakeCurrent(m.window, m.context);
@@ -237,6 +289,40 @@ bool Window::pollEvents(Input& input) {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) open = false;
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED && !isFullscreen()) {
+          int w = 1, h = 1;
+          SDL_GetWindowSize(m.window, &w, &h);
+          if (w != m.windowedWidth || h != m.windowedHeight) {
+            m.windowedWidth = w;
+            m.windowedHeight = h;
+            if (onShapeChanged) onShapeChanged(w, h, false);
+          }
+        }
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        m.padAdded(e.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        m.padRemoved(e.cdevice.which, input);
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (const char* b = SDL_GameControllerGetStringForButton(static_cast<SDL_GameControllerButton>(e.cbutton.button))) {
+          const std::string name = std::string("pad-") + b;
+          if (e.type == SDL_CONTROLLERBUTTONDOWN) {
+            input.keyDown(name);
+          } else {
+            input.keyUp(name);
+          }
+        }
+        break;
+      case SDL_CONTROLLERAXISMOTION:
+        if (const char* a = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(e.caxis.axis))) {
+          float v = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+          // SDL's sticks point down for positive y; the game's y is up.
+          if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY || e.caxis.axis == SDL_CONTROLLER_AXIS_RIGHTY) v = -v;
+          input.setAxis(std::string("pad-") + a, v);
+        }
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
@@ -318,7 +404,7 @@ void Window::present(Scene& scene) {
   m.lastPresent = SDL_GetPerformanceCounter();
 }
 
-void Window::screenshot(const std::string& file) {
+bool Window::screenshot(const std::string& file) {
   Impl& m = *impl_;
   const std::vector<unsigned char> px = m.renderer->readPixels(m.framebuffer, m.frameWidth, m.frameHeight);
   std::error_code ec;
@@ -326,15 +412,33 @@ void Window::screenshot(const std::string& file) {
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   if (!writePngBottomUp(file, px.data(), m.frameWidth, m.frameHeight)) {
     logError("screenshot not written: cannot write " + file);
-    return;
+    return false;
   }
   logInfo("screenshot " + file);
+  return true;
 }
 
 void Window::screenResized(int& width, int& height) { impl_->drawableSize(width, height); }
 
 void Window::setSize(int width, int height) {
   SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));
+}
+
+bool Window::isFullscreen() const {
+  return (SDL_GetWindowFlags(impl_->window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void Window::toggleFullscreen() {
+  Impl& m = *impl_;
+  const bool full = !isFullscreen();
+  if (SDL_SetWindowFullscreen(m.window, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    logWarning(std::string("full screen cannot be switched: ") + SDL_GetError());
+    return;
+  }
+  // Back in the window at the size it had (a window opened full screen may not know it).
+  if (!full) SDL_SetWindowSize(m.window, m.windowedWidth, m.windowedHeight);
+  logInfo(full ? "full screen" : "windowed");
+  if (onShapeChanged) onShapeChanged(m.windowedWidth, m.windowedHeight, full);
 }
 
 GlRenderer& Window::renderer() { return *impl_->renderer; }

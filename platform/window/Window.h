@@ -2,6 +2,7 @@
 // and keys in, and the scene and interface drawn out. Headless runs have none.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,8 @@ struct WindowOptions {
   /// Samples per pixel for smooth edges (0 or 1: none); capped at what the driver offers, and
   /// none on software renderers (Mesa's llvmpipe), where they would cost most of the frame.
   int samples = 4;
+  /// A PNG for the title bar and the task switcher; empty or unreadable: the desktop's default.
+  std::string iconFile;
 };
 
 /// One per process. Works on a display, under Xvfb, and with SDL_VIDEODRIVER=offscreen (EGL on
@@ -46,19 +49,28 @@ class Window : public Presenter {
   /// The primary pointer is the left mouse button or the first finger down, in drawable pixels
   /// with the origin at the bottom left; keys by lower-case SDL names with '-' for spaces
   /// ("escape", "return", "left-shift", "a"); the phone's back key is "escape". Typed text is
-  /// always delivered. False once the player closes the window.
+  /// always delivered. Gamepads are opened as they are plugged in and closed as they go; their
+  /// buttons and sticks arrive as Input describes. False once the player closes the window.
   bool pollEvents(Input& input) override;
   double frameSeconds() override;
   /// Draws the scene and the interface, shows them, and waits for the target frame rate.
   void present(Scene& scene) override;
-  /// Writes the last presented frame as a PNG (RGB); a failure is logged, never thrown.
-  void screenshot(const std::string& file) override;
+  /// Writes the last presented frame as a PNG (RGB); a failure is logged and returns false.
+  bool screenshot(const std::string& file) override;
   /// The drawable size in pixels now.
   void screenResized(int& width, int& height) override;
 
   /// Asks for a new window size in screen coordinates (the drawable follows, possibly larger on
   /// high-density displays).
   void setSize(int width, int height);
+  /// Between the desktop's full screen and the window (F11 in the game).
+  void toggleFullscreen() override;
+  bool isFullscreen() const;
+
+  /// Called when the player resizes the window or switches full screen: the windowed size in
+  /// screen coordinates (kept while full screen) and whether the window is full screen now.
+  /// Not called for the size the window opened at.
+  std::function<void(int width, int height, bool fullscreen)> onShapeChanged;
   GlRenderer& renderer();
 
  private:

@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -113,6 +114,7 @@ class RecordingDevice : public kg::RenderDevice {
   std::vector<Pass> passes;
   std::map<int, int> liveTextures;  // id -> size
   std::vector<int> destroyed;
+  bool failNextReflection = false;  // the next draw of the reflection camera throws
 
   void createRenderTexture(int id, int width, int height, int) override {
     EXPECT_EQ(width, height);
@@ -124,6 +126,10 @@ class RecordingDevice : public kg::RenderDevice {
     destroyed.push_back(id);
   }
   void renderCamera(kg::Camera& camera) override {
+    if (failNextReflection && camera.gameObject().name() == "cameraReflection") {
+      failNextReflection = false;
+      throw std::runtime_error("the draw failed");
+    }
     for (kg::GameObject* root : scene_.roots())
       for (DiffuseReflection* mirror : root->getComponentsInChildren<DiffuseReflection>())
         if (mirror->isActiveAndEnabled()) mirror->onWillRenderObject(camera);
@@ -267,6 +273,18 @@ TEST(ReflectionPass, TwoMirrorsEachRenderTheirOwnAndSkipEachOther) {
   s.main.render();
   EXPECT_EQ(s.device.passes.size(), 2u);
   EXPECT_EQ(second.reflectionTexture(), held);
+}
+
+TEST(ReflectionPass, AFailedDrawDoesNotStopTheMirrorForGood) {
+  MirrorScene s;
+  s.device.failNextReflection = true;
+  EXPECT_THROW(s.main.render(), std::runtime_error);
+  EXPECT_FALSE(DiffuseReflection::insideRendering());
+  s.device.passes.clear();
+  s.main.render();
+  ASSERT_EQ(s.device.passes.size(), 2u) << "the next frame draws the reflection again";
+  EXPECT_EQ(s.device.passes[0].camera, "cameraReflection");
+  EXPECT_FALSE(s.device.passes[1].invertedCulling);
 }
 
 // ---------------------------------------------------------------------------------------------

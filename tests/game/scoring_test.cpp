@@ -22,13 +22,13 @@ using Frames = std::vector<std::vector<int>>;  // one game: the pins of each bal
 using Boxes = std::vector<std::string>;
 using Totals = std::vector<int>;
 
-// The controller's match state, recorded in the order the controller runs it after every ball:
-// resetBall records the ball; the rack reset scores once, and once more after an open frame;
-// a first ball that leaves pins standing is scored at once; then the turn advances.
+// The controller's match state. Every ball goes through scoring::recordBall, as the controller's
+// resetBall does, then the turn advances.
 struct Lane {
   std::array<int, kPlayers> throwNumber{}, throwNumForString{}, nextFrameToCalculate{}, nextFrameToCalculateShotNum{};
   std::array<std::vector<int>, kPlayers> runningTotalScoreArray, eachShotScoreArray, strikeSpareArray;
   std::array<std::vector<std::string>, kPlayers> eachShotScoreString;
+  std::array<int, kPlayers> lastTurkeyHappened{};
   ScoreSheet sheet{throwNumber,      throwNumForString,      eachShotScoreArray,   eachShotScoreString,
                    strikeSpareArray, runningTotalScoreArray, nextFrameToCalculate, nextFrameToCalculateShotNum};
   int playerCount = 1;
@@ -38,45 +38,33 @@ struct Lane {
   bool complete = false;
   int winner = 0;
   int completions = 0;
+  std::vector<int> terms;  // the term announced for each ball, -1 for none
 
   explicit Lane(int players = 1) : playerCount(players) { sheet.resetRows(); }
 
-  void calculateFrameScores() {
-    if (!scoreNextFrame(sheet.row(currentTurn), totalFallenPins)) return;
-    const Completion c = checkCompletion(sheet, playerCount, cheat);
-    if (!c.complete) return;
-    complete = true;
-    ++completions;
-    if (c.winner) winner = *c.winner;
-  }
-  void resetPins() {
-    calculateFrameScores();
-    if (strikeSpareArray[static_cast<std::size_t>(currentTurn)][static_cast<std::size_t>(curFrame)] == kOpen)
-      calculateFrameScores();
-    totalFallenPins = 0;
-    curShot = 0;
-  }
-  /// One ball that knocks down `pins` more pins of the current rack.
-  void ball(int pins) {
+  /// One ball that knocks down `pins` more pins of the current rack (`gutter`: through a gutter).
+  void ball(int pins, bool gutter = false) {
     totalFallenPins += pins;
-    const PlayerRow row = sheet.row(currentTurn);
-    switch (classifyBall(curShot, totalFallenPins)) {
-      case BallCase::SecondBall:
-        recordSecondBall(row, curFrame, totalFallenPins);
-        resetPins();
-        break;
-      case BallCase::Strike:
-        recordStrike(row, curFrame);
-        resetPins();
-        break;
-      case BallCase::PinsLeftStanding:
-        recordFirstBall(row, totalFallenPins);
-        calculateFrameScores();
-        if (row.nextFrameToCalculate > kLastFrame)
-          resetPins();
-        else
-          curShot = 1;
-        break;
+    terms.push_back(chooseTerm(sheet.row(currentTurn), totalFallenPins, curShot, gutter,
+                               lastTurkeyHappened[static_cast<std::size_t>(currentTurn)]));
+    FinishedBall b;
+    b.slot = currentTurn;
+    b.curShot = curShot;
+    b.curFrame = curFrame;
+    b.rackTotal = totalFallenPins;
+    b.playerCount = playerCount;
+    b.cheatEnabled = cheat;
+    const RecordedBall r = recordBall(sheet, b);
+    if (r.completion.complete && !complete) {
+      complete = true;
+      ++completions;
+      if (r.completion.winner) winner = *r.completion.winner;
+    }
+    if (r.rackFinished) {
+      totalFallenPins = 0;
+      curShot = 0;
+    } else {
+      curShot = 1;
     }
     advanceTurn(curShot, curFrame, currentTurn, playerCount, nextFrameToCalculate);
   }
@@ -294,6 +282,47 @@ TEST(ScoreSheet, CheatFlagEndsTheMatchAfterTheFirstFinalFrame) {
   two.balls({5, 4});
   EXPECT_TRUE(two.complete);
   EXPECT_EQ(two.winner, 1) << "both frame-10 totals are -1, the highest slot wins";
+}
+
+TEST(Terms, EachBallAnnouncesItsTerm) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, bool>> balls;  // pins, through a gutter
+    std::vector<int> terms;                   // -1: nothing shown
+  };
+  std::vector<std::pair<int, bool>> twelveStrikes(12, {10, false});
+  std::vector<std::pair<int, bool>> openThenTurkey;
+  for (int k = 0; k < 9; ++k) openThenTurkey.insert(openThenTurkey.end(), {{3, false}, {4, false}});
+  openThenTurkey.insert(openThenTurkey.end(), {{10, false}, {10, false}, {10, false}});
+  std::vector<int> openThenTurkeyTerms(18, -1);
+  openThenTurkeyTerms.insert(openThenTurkeyTerms.end(), {0, 2, 3});
+  const Case cases[] = {
+      {"twelve strikes", twelveStrikes, {0, 2, 3, 0, 2, 3, 0, 2, 3, 0, 2, 3}},
+      {"a strike after a spare of 0 and 10 is a plain strike", {{0, false}, {10, false}, {10, false}}, {-1, 1, 0}},
+      {"a strike after an open frame", {{3, false}, {4, false}, {10, false}}, {-1, -1, 0}},
+      {"gutter balls, even with pins down; none without the gutter",
+       {{0, true}, {3, true}, {2, false}, {1, false}},
+       {4, 4, -1, -1}},
+      {"a strike through the gutter is still a strike", {{10, true}}, {0}},
+      {"frame 10 strike, strike, strike after an open frame 9", openThenTurkey, openThenTurkeyTerms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Lane lane;
+    for (const auto& [pins, gutter] : c.balls) lane.ball(pins, gutter);
+    EXPECT_EQ(lane.terms, c.terms);
+  }
+}
+
+TEST(Terms, AStrikeIsAFirstBallOrAFreshRackInTheTenth) {
+  Lane lane;
+  for (int k = 0; k < 9; ++k) lane.balls({0, 10});  // nine spares of 0 and 10
+  lane.balls({5, 5, 10});                           // frame 10: spare, then a strike on the fresh rack
+  const PlayerRow row = lane.sheet.row(0);
+  for (int ball = 0; ball < 18; ++ball) EXPECT_FALSE(isStrikeBall(row, ball)) << "ball " << ball;
+  EXPECT_FALSE(isStrikeBall(row, 19));
+  EXPECT_TRUE(isStrikeBall(row, 20));
+  EXPECT_FALSE(isStrikeBall(row, 21)) << "not thrown";
 }
 
 TEST(ShotRecording, TurnOrderWithThreePlayers) {

@@ -30,7 +30,7 @@ void throwInTheWindow(const std::string& mode) {
   // X11 brings in libdbus, whose connection lives as long as the process: not ours to free.
   const std::string env = std::string("LSAN_OPTIONS=suppressions=") + KEGLARO_SOURCE_DIR + "/tests/lsan.supp SDL_AUDIODRIVER=dummy ";
   const std::string prefix = mode == "xvfb" ? env + "xvfb-run -a " : env + "SDL_VIDEODRIVER=offscreen ";
-  const std::string cmd = prefix + KEGLARO_EXE + " --size 540x960 --seed 3 --data-dir " +
+  const std::string cmd = prefix + KEGLARO_EXE + " --size 540x960 --scene 1 --seed 3 --data-dir " +
                           (dir / "data").string() + " --script " + (dir / "play.txt").string() +
                           " --screenshot 4.8:" + (dir / "before.png").string() + " --screenshot 6.5:" +
                           (dir / "rolling.png").string() + " --quit-after 12 --state-out " +

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "platform/app/Application.h"
 #include "platform/app/CommandLine.h"
@@ -25,11 +26,14 @@ fs::path tempDir(const std::string& name) {
 }
 
 TEST(CommandLine, ParsesEveryOption) {
-  const char* argv[] = {"keglaro", "--headless", "--size", "1080x1920", "--data-dir", "/tmp/d", "--seed", "9",
+  // Screenshots need the window, so --headless is parsed on its own below.
+  const char* argv[] = {"keglaro", "--size", "1080x1920", "--data-dir", "/tmp/d", "--seed", "9",
                         "--scene", "1", "--script", "s.txt", "--quit-after", "2.5", "--state-out", "o.json",
-                        "--screenshot", "1.5:a.png", "--screenshot", "3:b.png", "--fullscreen"};
+                        "--screenshot", "1.5:a.png", "--screenshot", "3:b.png", "--fullscreen", "--fps", "144"};
   const kg::AppOptions o = kg::parseCommandLine(static_cast<int>(std::size(argv)), argv);
-  EXPECT_TRUE(o.headless);
+  EXPECT_FALSE(o.headless);
+  const char* headless[] = {"keglaro", "--headless"};
+  EXPECT_TRUE(kg::parseCommandLine(2, headless).headless);
   EXPECT_TRUE(o.fullscreen);
   EXPECT_EQ(o.width, 1080);
   EXPECT_EQ(o.height, 1920);
@@ -42,6 +46,7 @@ TEST(CommandLine, ParsesEveryOption) {
   ASSERT_EQ(o.screenshots.size(), 2u);
   EXPECT_FLOAT_EQ(o.screenshots[0].seconds, 1.5f);
   EXPECT_EQ(o.screenshots[1].file, "b.png");
+  EXPECT_EQ(o.fps, 144);
 }
 
 TEST(CommandLine, RejectsBadOptionsWithAClearMessage) {
@@ -54,6 +59,9 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage) {
       {{"--screenshot", "3"}, "--screenshot needs SECONDS:FILE"},
       {{"--scene"}, "--scene needs a value"},
       {{"--bogus"}, "unknown option '--bogus'"},
+      {{"--fps", "0"}, "--fps needs a whole number of frames a second"},
+      {{"--fps", "60.5"}, "--fps needs a whole number"},
+      {{"--headless", "--screenshot", "1:a.png"}, "--screenshot needs the window"},
   };
   for (const Case& c : cases) {
     std::vector<const char*> argv = {"keglaro"};
@@ -97,6 +105,8 @@ TEST(Script, BadLinesAreReportedWithTheirNumber) {
       {"1 call\n", "script line 1: 'call' takes OPERATION"},
       {"-1 up 0 0\n", "script line 1: the time must not be negative"},
       {"1\n", "script line 1: expected 'SECONDS EVENT ARGUMENTS'"},
+      {"1 key escape\n2 key nosuchkey\n", "script line 2: unknown key 'nosuchkey'"},
+      {"1 key\n", "script line 1: 'key' takes NAME"},
   };
   for (const Case& c : cases) {
     try {
@@ -106,6 +116,52 @@ TEST(Script, BadLinesAreReportedWithTheirNumber) {
       EXPECT_NE(std::string(e.what()).find(c.mustSay), std::string::npos) << e.what();
     }
   }
+}
+
+TEST(Script, KeyNamesAreTheWindowsNames) {
+  for (const char* name : {"escape", "return", "backspace", "left-shift", "keypad-enter", "a", "-", "f1", "space"})
+    EXPECT_TRUE(kg::isKeyName(name)) << name;
+  for (const char* name : {"", "nosuchkey", "left shift-", "escape2"}) EXPECT_FALSE(kg::isKeyName(name)) << name;
+}
+
+TEST(Script, ALongBadLineIsCutInTheMessage) {
+  const std::string line = "1 " + std::string(100000, 'w') + "\n";
+  try {
+    kg::parseScript(line);
+    ADD_FAILURE() << "accepted";
+  } catch (const kg::ScriptError& e) {
+    const std::string what = e.what();
+    EXPECT_LT(what.size(), 200u) << what;
+    EXPECT_NE(what.find("script line 1: unknown event 'wwww"), std::string::npos) << what;
+    EXPECT_NE(what.find("(100000 bytes)"), std::string::npos) << what;
+  }
+}
+
+// Only a regular file of at most a few megabytes is read as a script.
+TEST(Script, OnlyARegularFileOfBoundedSizeIsRead) {
+  const fs::path dir = tempDir("script-files");
+  std::ofstream(dir / "ok.txt") << "1 down 1 2\n";
+  EXPECT_EQ(kg::readScriptFile((dir / "ok.txt").string()), "1 down 1 2\n");
+  std::ofstream(dir / "big.txt") << std::string(kg::kMaxScriptBytes + 1, '#');
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+  struct Case { std::string path; const char* mustSay; };
+  const Case cases[] = {
+      {(dir / "missing.txt").string(), "No such file"},
+      {dir.string(), "it is a directory"},
+      {"/dev/zero", "it is not a regular file"},
+      {(dir / "fifo").string(), "it is not a regular file"},
+      {(dir / "big.txt").string(), "it is larger than 4 MiB"},
+  };
+  for (const Case& c : cases) {
+    try {
+      kg::readScriptFile(c.path);
+      ADD_FAILURE() << "read " << c.path;
+    } catch (const kg::ScriptError& e) {
+      EXPECT_NE(std::string(e.what()).find("cannot read script " + c.path + ": " + c.mustSay), std::string::npos)
+          << e.what();
+    }
+  }
+  fs::remove_all(dir);
 }
 
 // A controller stand-in that sees the input the way the game will.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
 #include "support/LittleEndian.h"
+#include "tools/assetgen/Audio.h"
 #include "platform/resources/SceneLoader.h"
 #include "support/SceneFixture.h"
 
@@ -21,61 +24,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using kgtest::put16;
 using kgtest::put32;
-using kgtest::put64;
 
 // A silent PCM WAV, with an extra chunk before the data as some writers add.
 std::string wavBytes(std::uint32_t rate, std::uint16_t channels, std::uint32_t frames, std::uint16_t bits) {
-  const std::uint32_t block = channels * bits / 8;
-  const std::uint32_t dataSize = frames * block;
-  std::string out = "RIFF";
-  put32(out, 4 + (8 + 16) + (8 + 4) + (8 + dataSize));
-  out += "WAVEfmt ";
-  put32(out, 16);
-  put16(out, 1);
-  put16(out, channels);
-  put32(out, rate);
-  put32(out, rate * block);
-  put16(out, static_cast<std::uint16_t>(block));
-  put16(out, bits);
-  out += "LIST";
-  put32(out, 4);
-  out += "INFO";
-  out += "data";
-  put32(out, dataSize);
-  out.append(dataSize, '\0');
-  return out;
+  std::string list = "LIST";
+  put32(list, 4);
+  list += "INFO";
+  return kg::assetgen::wavBytes(kg::assetgen::Buffer(std::size_t(frames) * channels, 0.0f),
+                                {static_cast<int>(rate), channels, bits}, list);
 }
 
-// The pages of an Ogg Vorbis stream as far as a length reader looks: the identification
-// header on the first page, then pages whose granule positions count sample frames.
-std::string oggBytes(std::uint32_t rate, std::uint8_t channels, std::uint64_t lastGranule) {
-  auto page = [](std::uint8_t flags, std::uint64_t granule, std::uint32_t seq, const std::string& body) {
-    std::string p = "OggS";
-    p += '\0';
-    p += static_cast<char>(flags);
-    put64(p, granule);
-    put32(p, 0x1234);  // serial
-    put32(p, seq);
-    put32(p, 0);  // checksum (not checked by the reader)
-    p += static_cast<char>(1);
-    p += static_cast<char>(body.size());
-    return p + body;
-  };
-  std::string id;
-  id += '\x01';
-  id += "vorbis";
-  put32(id, 0);
-  id += static_cast<char>(channels);
-  put32(id, rate);
-  put32(id, 0);
-  put32(id, 128000);
-  put32(id, 0);
-  id += '\xB8';
-  id += '\x01';
-  return page(0x02, 0, 0, id) + page(0, ~0ull, 1, std::string(40, 'x')) + page(0, lastGranule / 2, 2, "ab") +
-         page(0x04, lastGranule, 3, "cd");
+// A real stereo Ogg Vorbis stream of `seconds` of a quiet tone at 44100 Hz, made by the
+// generator's own encoder.
+std::string oggBytes(double seconds) {
+  const auto frames = static_cast<std::size_t>(seconds * kg::assetgen::kSampleRate + 0.5);
+  kg::assetgen::Buffer left(frames), right(frames);
+  for (std::size_t i = 0; i < frames; ++i) left[i] = right[i] = 0.1f * static_cast<float>(std::sin(0.05 * double(i)));
+  const fs::path file = fs::temp_directory_path() / ("keglaro-ogg-" + std::to_string(::getpid()) + ".ogg");
+  kg::assetgen::writeOgg(file, left, right, 0.1f, 7u, "test");
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  fs::remove(file);
+  return bytes;
 }
 
 class AudioTest : public testing::Test {
@@ -88,7 +59,7 @@ class AudioTest : public testing::Test {
     write("Sounds/half.wav", wavBytes(22050, 1, 11025, 16));
     write("Sounds/strike1.wav", wavBytes(44100, 1, 13230, 16));
     write("Sounds/strike2.wav", wavBytes(44100, 2, 22050, 16));
-    write("Musics/184.ogg", oggBytes(44100, 2, 441000));
+    write("Musics/184.ogg", oggBytes(10.0));
     f.services.audio = &audio;
     f.services.resources = &resources;
     f.scene.activateLoadedObjects();  // objects made by hand come alive at once
@@ -127,7 +98,7 @@ TEST_F(AudioTest, ClipFactsComeFromTheFileHeaders) {
       {"Sounds/stereo16", wavBytes(44100, 2, 55125, 16), 1.25f, 44100, 2},
       {"Sounds/stereo24", wavBytes(48000, 2, 96000, 24), 2.0f, 48000, 2},
       {"Sounds/empty", wavBytes(8000, 1, 0, 16), 0.0f, 8000, 1},
-      {"Musics/track", oggBytes(48000, 2, 72000), 1.5f, 48000, 2},
+      {"Musics/track", oggBytes(1.5), 1.5f, 44100, 2},
   };
   for (const Case& c : cases) {
     const std::string ext = c.bytes.starts_with("OggS") ? ".ogg" : ".wav";
@@ -144,12 +115,21 @@ TEST_F(AudioTest, ClipFactsComeFromTheFileHeaders) {
 
 TEST_F(AudioTest, MissingOrUnreadableClipsNameTheirPath) {
   write("Sounds/notes.wav", "these are not samples");
-  for (const char* path : {"Sounds/nothing", "Sounds/notes"}) {
+  write("Sounds/cut.wav", wavBytes(44100, 1, 4410, 16).substr(0, 50));  // the data cut short
+  write("Musics/cut.ogg", oggBytes(1.0).substr(0, 60));
+  // Found by fuzzing: a data chunk claiming 4 GB made the loader ask for all of it.
+  std::string huge = wavBytes(8000, 2, 50, 8);
+  huge.replace(huge.size() - 100 - 4, 4, "\xc8\xd6\xff\xff");
+  write("Sounds/huge.wav", huge);
+  for (const char* path : {"Sounds/nothing", "Sounds/notes", "Sounds/cut", "Musics/cut", "Sounds/huge"}) {
     try {
       audio.loadClip(path);
       ADD_FAILURE() << "expected an error for " << path;
     } catch (const kg::ResourceError& e) {
       EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+      if (std::string(path) == "Sounds/huge") {
+        EXPECT_NE(std::string(e.what()).find("more than the file holds"), std::string::npos) << e.what();
+      }
     }
     EXPECT_EQ(audio.tryLoadClip(path), nullptr);
   }

@@ -15,36 +15,19 @@
 #include "platform/audio/MixerBackend.h"
 #include "platform/core/Log.h"
 #include "platform/resources/Resources.h"
-#include "support/LittleEndian.h"
+#include "tools/assetgen/Audio.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-using kgtest::put16;
-using kgtest::put32;
-
 // A mono 16-bit PCM WAV of a 440 Hz tone.
 std::string toneWav(double seconds) {
-  constexpr std::uint32_t kRate = 44100;
-  const auto frames = static_cast<std::uint32_t>(seconds * kRate);
-  std::string out = "RIFF";
-  put32(out, 36 + frames * 2);
-  out += "WAVEfmt ";
-  put32(out, 16);
-  put16(out, 1);  // PCM
-  put16(out, 1);  // mono
-  put32(out, kRate);
-  put32(out, kRate * 2);
-  put16(out, 2);
-  put16(out, 16);
-  out += "data";
-  put32(out, frames * 2);
-  for (std::uint32_t i = 0; i < frames; ++i) {
-    const double s = 0.3 * std::sin(2.0 * 3.14159265358979 * 440.0 * i / kRate);
-    put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(s * 32767)));
-  }
-  return out;
+  const auto frames = static_cast<std::size_t>(seconds * kg::assetgen::kSampleRate);
+  kg::assetgen::Buffer samples(frames);
+  for (std::size_t i = 0; i < frames; ++i)
+    samples[i] = static_cast<float>(0.3 * std::sin(2.0 * 3.14159265358979 * 440.0 * double(i) / kg::assetgen::kSampleRate));
+  return kg::assetgen::wavBytes(samples);
 }
 
 // Every test opens the real mixer on SDL's dummy driver, which consumes sound in real time.
@@ -152,6 +135,32 @@ TEST_F(MixerTest, FullMixerCutsTheOldestOneShotAndKeepsTheLoop) {
   EXPECT_TRUE(mixer.isPlaying(music));
   EXPECT_FALSE(mixer.isPlaying(shots.front())) << "the oldest one-shot makes room";
   for (std::size_t i = 1; i < shots.size(); ++i) EXPECT_TRUE(mixer.isPlaying(shots[i])) << "one-shot " << i;
+}
+
+TEST_F(MixerTest, MusicStreamsOneTrackAtATimeBesideTheSounds) {
+  fs::create_directories(dir / "Musics");
+  std::ofstream(dir / "Musics/first.wav", std::ios::binary) << toneWav(3.0);
+  std::ofstream(dir / "Musics/second.wav", std::ios::binary) << toneWav(0.3);
+  auto audio = openMixer();
+  ASSERT_STREQ(audio->backend().name(), "SDL2_mixer");
+  const kg::AudioBackend& mixer = audio->backend();
+  kg::AudioClip* beep = audio->loadClip("Sounds/beep");  // decoded on the worker from here
+  const kg::VoiceId first = audio->play(*audio->loadClip("Musics/first"), 0.5f, true);
+  const kg::VoiceId shot = audio->play(*beep, 1.0f, false);
+  EXPECT_TRUE(mixer.isPlaying(first));
+  EXPECT_TRUE(mixer.isPlaying(shot)) << "a sound plays over the music";
+  audio->setVolume(first, 0.2f);
+  EXPECT_TRUE(mixer.isPlaying(first));
+  // The next track takes the music's place.
+  const kg::VoiceId second = audio->play(*audio->loadClip("Musics/second"), 0.5f, false);
+  EXPECT_FALSE(mixer.isPlaying(first));
+  EXPECT_TRUE(mixer.isPlaying(second));
+  EXPECT_TRUE(waitForEnd(*audio, second, 2.0)) << "a 0.3 s track played once still plays after 2 s";
+  EXPECT_FALSE(mixer.isPlaying(second));
+  const kg::VoiceId again = audio->play(*audio->loadClip("Musics/first"), 0.5f, true);
+  EXPECT_TRUE(mixer.isPlaying(again));
+  audio->stop(again);
+  EXPECT_FALSE(mixer.isPlaying(again));
 }
 
 TEST_F(MixerTest, UnknownDriverFallsBackToSilenceWithOneWarning) {

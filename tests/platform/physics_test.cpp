@@ -360,6 +360,41 @@ TEST(PhysicsBodies, WritingTheTransformTeleportsADynamicBodyBeforeTheNextStep) {
   EXPECT_NEAR(ball.transform().position().y, 6.0f, 0.1f);
 }
 
+TEST(PhysicsBodies, DrawnPoseLiesBetweenTheLastTwoStepsAndGoesBackExactly) {
+  PhysicsScene s;
+  s.floor();
+  Rigidbody& ball = s.ball({0.0f, 0.85f, 0.0f}, {0.0f, 0.0f, 20.0f});
+  std::vector<Rigidbody*> rack;
+  for (const Vec3& spot : rackSpots()) rack.push_back(&s.pin("pin" + std::to_string(rack.size()), spot));
+  s.run(1.0f);
+  const Vec3 before = ball.transform().position();
+  s.run(kStep);
+  const Vec3 after = ball.transform().position();
+  ASSERT_GT(after.z - before.z, 0.2f);
+  ASSERT_TRUE(rack[0]->isSleeping());
+  for (float f : {0.0f, 0.25f, 0.5f, 1.0f}) {
+    SCOPED_TRACE(f);
+    s.world.setStepFraction(f);
+    const Vec3 drawn = ball.drawnPosition();
+    EXPECT_NEAR(drawn.z, before.z + f * (after.z - before.z), 1e-4f);
+    EXPECT_NEAR(drawn.y, after.y, 1e-3f);
+    s.world.showDrawnPoses();
+    EXPECT_NEAR(ball.transform().position().z, drawn.z, 1e-4f);
+    s.world.showSimulatedPoses();
+    // Back bit for bit: the next step sees no move by game code, and the resting rack sleeps on.
+    EXPECT_EQ(ball.transform().position(), after);
+    EXPECT_EQ(ball.position(), after);
+  }
+  s.run(kStep);
+  EXPECT_TRUE(rack[0]->isSleeping());
+  // Put somewhere by game code: drawn where it was put, and the next step starts there (no streak).
+  ball.transform().setPosition({3.0f, 0.85f, 10.0f});
+  EXPECT_EQ(ball.drawnPosition(), Vec3(3.0f, 0.85f, 10.0f));
+  s.run(kStep);
+  s.world.setStepFraction(0.0f);
+  EXPECT_NEAR(glm::distance(ball.drawnPosition(), Vec3(3.0f, 0.85f, 10.0f)), 0.0f, 1e-4f);
+}
+
 TEST(PhysicsBodies, KinematicBodyFollowsItsTransformPushesAndResumesWhenSwitchedOff) {
   PhysicsScene s;
   s.floor(0.0f);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -534,6 +535,223 @@ TEST(PrefsDataDir, FollowsXdgDataHomeThenHome) {
     EXPECT_EQ(defaultDataDir(), c.expected)
         << "XDG_DATA_HOME=" << (c.xdg ? c.xdg : "(unset)") << " HOME=" << c.home;
   }
+}
+
+// ---- Stores whose table would refuse or lose our writes --------------------------------------
+
+void runSql(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  char* error = nullptr;
+  const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error);
+  const std::string message = error ? error : "";
+  sqlite3_free(error);
+  sqlite3_close(db);
+  ASSERT_EQ(rc, SQLITE_OK) << message;
+}
+
+struct UnfitStore {
+  const char* name;
+  const char* sql;     // makes the store, values included
+  const char* mustSay;  // in the one warning
+};
+
+// Each store holds bestScore (written twice where the table allows it: the later one counts),
+// a name, a volume, and two values of no kind of ours (NULL, a blob), which are left behind.
+const UnfitStore kUnfitStores[] = {
+    {"no primary key",
+     "CREATE TABLE prefs(key TEXT, value);"
+     "INSERT INTO prefs VALUES('bestScore', 100), ('playerName0', 'Ana'), ('musicVol', 0.25), ('bestScore', 187),"
+     "('nothing', NULL), ('blob', x'00ff');",
+     "the key is not the table's primary key"},
+    {"an extra NOT NULL column",
+     "CREATE TABLE prefs(key TEXT PRIMARY KEY, value, extra NOT NULL);"
+     "INSERT INTO prefs VALUES('bestScore', 187, 1), ('playerName0', 'Ana', 1), ('musicVol', 0.25, 1),"
+     "('nothing', NULL, 1), ('blob', x'00ff', 1);",
+     "a write is refused: NOT NULL constraint failed"},
+    {"a CHECK",
+     "CREATE TABLE prefs(key TEXT PRIMARY KEY, value CHECK(typeof(value) <> 'integer' OR value > 100));"
+     "INSERT INTO prefs VALUES('bestScore', 187), ('playerName0', 'Ana'), ('musicVol', 0.25), ('nothing', NULL),"
+     "('blob', x'00ff');",
+     "a write is refused: CHECK constraint failed"},
+    {"a trigger",
+     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+     "INSERT INTO prefs VALUES('bestScore', 187), ('playerName0', 'Ana'), ('musicVol', 0.25), ('nothing', NULL),"
+     "('blob', x'00ff');"
+     "CREATE TRIGGER keep BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'read only'); END;",
+     "its table has a trigger (keep)"},
+    {"a view",
+     "CREATE TABLE stored(key TEXT, value);"
+     "INSERT INTO stored VALUES('bestScore', 187), ('playerName0', 'Ana'), ('musicVol', 0.25), ('nothing', NULL),"
+     "('blob', x'00ff');"
+     "CREATE VIEW prefs AS SELECT key, value FROM stored;",
+     "its prefs is a view"},
+};
+
+void PrintTo(const UnfitStore& store, std::ostream* out) { *out << store.name; }
+
+class PrefsUnfitTest : public PrefsTest, public ::testing::WithParamInterface<UnfitStore> {};
+
+TEST_P(PrefsUnfitTest, IsMovedAsideWithItsReadableValuesCarriedOver) {
+  fs::create_directories(dir_ / "data");
+  runSql(storePath(), GetParam().sql);
+  if (HasFatalFailure()) return;
+  {
+    testing::internal::CaptureStderr();
+    const Prefs prefs(storePath());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countOf(log, "warning"), 1) << log;
+    EXPECT_NE(log.find(GetParam().mustSay), std::string::npos) << log;
+    EXPECT_NE(log.find("with the 3 values that could be read"), std::string::npos) << log;
+    EXPECT_TRUE(prefs.recoveredFromDamage());
+    EXPECT_FALSE(prefs.readOnly());
+  }
+  ASSERT_EQ(damagedFiles().size(), 1u);
+  {
+    Prefs prefs(storePath());
+    EXPECT_FALSE(prefs.recoveredFromDamage()) << "the fresh store is fit";
+    EXPECT_EQ(prefs.getInt("bestScore"), 187);
+    EXPECT_EQ(prefs.getString("playerName0"), "Ana");
+    EXPECT_FLOAT_EQ(prefs.getFloat("musicVol"), 0.25f);
+    EXPECT_FALSE(prefs.hasKey("nothing"));
+    EXPECT_FALSE(prefs.hasKey("blob"));
+    prefs.setInt("bestScore", 200);  // writes keep now
+  }
+  EXPECT_EQ(Prefs(storePath()).getInt("bestScore"), 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Prefs, PrefsUnfitTest, ::testing::ValuesIn(kUnfitStores),
+                         [](const ::testing::TestParamInfo<UnfitStore>& param) {
+                           std::string name;
+                           for (const char c : std::string(param.param.name))
+                             if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                           return name;
+                         });
+
+TEST_F(PrefsTest, AFitStoreIsLeftAsItWas) {
+  {
+    Prefs prefs(storePath());
+    prefs.setInt("bestScore", 187);
+  }
+  const std::string before = readFile(storePath());
+  testing::internal::CaptureStderr();
+  const Prefs prefs(storePath());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log, "");
+  EXPECT_FALSE(prefs.recoveredFromDamage());
+  EXPECT_FALSE(prefs.hasKey("\x01shape probe")) << "the probe is rolled back";
+  EXPECT_EQ(prefs.getInt("bestScore"), 187);
+}
+
+// ---- Stores this run cannot write ----------------------------------------------------------
+
+// Runs `body` in a child process that cannot write the store's folder: the folder is made
+// read-only, and a child of root (who may write anything) becomes the unprivileged "nobody".
+// Returns the child's exit code and what it logged.
+int inAReadOnlyFolder(const fs::path& dir, const fs::path& folder, const std::function<int()>& body, std::string& log) {
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  int errPipe[2];
+  if (pipe(errPipe) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(errPipe[0]);
+    dup2(errPipe[1], STDERR_FILENO);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+    _exit(body());
+  }
+  ::close(errPipe[1]);
+  char buffer[4096];
+  for (ssize_t n; (n = read(errPipe[0], buffer, sizeof buffer)) > 0;) log.append(buffer, static_cast<size_t>(n));
+  ::close(errPipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 200;
+}
+
+TEST_F(PrefsTest, AnIntactStoreInAReadOnlyFolderIsReadAndSaysOnceThatChangesAreNotKept) {
+  {
+    Prefs prefs(storePath());
+    prefs.setString("playerName0", "Ana");
+    prefs.setFloat("musicVol", 0.25f);
+    prefs.setInt("totalThrowsVal", 41);
+  }
+  ASSERT_TRUE(fs::exists(storePath()));
+  std::string log;
+  const int failures = inAReadOnlyFolder(dir_, dir_ / "data", [&] {
+    const Prefs prefs(storePath());
+    int bad = 0;
+    if (!prefs.readOnly()) ++bad;
+    if (prefs.getString("playerName0") != "Ana") ++bad;
+    if (prefs.getFloat("musicVol") != 0.25f) ++bad;
+    Prefs& writable = const_cast<Prefs&>(prefs);
+    writable.setInt("totalThrowsVal", 42);  // kept for this run only, without a warning
+    if (prefs.getInt("totalThrowsVal") != 42) ++bad;
+    return bad;
+  }, log);
+  if (failures == 100) GTEST_SKIP() << "cannot drop privileges here";
+  EXPECT_EQ(failures, 0) << log;
+  EXPECT_EQ(countOf(log, "warning"), 1) << log;
+  EXPECT_NE(log.find("changes made in this run will not be kept"), std::string::npos) << log;
+  const Prefs prefs(storePath());
+  EXPECT_EQ(prefs.getInt("totalThrowsVal"), 41) << "nothing was written";
+  EXPECT_EQ(prefs.getString("playerName0"), "Ana");
+}
+
+TEST_F(PrefsTest, ASecondCopyOnTheSameStoreReadsItAndWritesNothing) {
+  Prefs first(storePath());
+  first.setInt("totalThrowsVal", 10);
+  {
+    testing::internal::CaptureStderr();
+    Prefs second(storePath());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(countOf(log, "warning"), 1) << log;
+    EXPECT_NE(log.find("another copy of the game is using"), std::string::npos) << log;
+    EXPECT_TRUE(second.readOnly());
+    EXPECT_EQ(second.getInt("totalThrowsVal"), 10);
+    second.setInt("totalThrowsVal", 11);
+    first.setInt("totalThrowsVal", 12);
+    EXPECT_EQ(second.getInt("totalThrowsVal"), 11) << "its own changes last for its run";
+  }
+  EXPECT_FALSE(first.readOnly());
+  EXPECT_EQ(first.getInt("totalThrowsVal"), 12);
+}
+
+// Four copies of the game start on one data folder at once and count throws the way the game
+// does (read once at start, add, write back). Each copy either writes alone or runs without
+// writing: the store ends with every throw of the copies that wrote, none overwritten.
+TEST_F(PrefsTest, FourCopiesAtOnceLoseNoCount) {
+  { Prefs(storePath()).setInt("totalThrowsVal", 0); }
+  constexpr int kCopies = 4, kThrows = 40;
+  std::vector<pid_t> copies;
+  for (int c = 0; c < kCopies; ++c) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      setLogLevel(LogLevel::Error);
+      Prefs prefs(storePath());
+      int throws = prefs.getInt("totalThrowsVal");
+      for (int t = 0; t < kThrows; ++t) {
+        prefs.setInt("totalThrowsVal", ++throws);
+        usleep(2000);
+      }
+      _exit(prefs.readOnly() ? 1 : 0);
+    }
+    copies.push_back(pid);
+  }
+  int writers = 0, readers = 0;
+  for (const pid_t pid : copies) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    (WEXITSTATUS(status) == 0 ? writers : readers) += 1;
+  }
+  EXPECT_EQ(writers + readers, kCopies);
+  EXPECT_GE(writers, 1);
+  EXPECT_EQ(Prefs(storePath()).getInt("totalThrowsVal"), writers * kThrows);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -376,7 +377,9 @@ TEST_F(CanvasTest, ScalesTheReferenceLayoutToTheScreen) {
       {540, 960, 0.0f, 0.5f, 1080, 1920},   {1080, 1920, 0.0f, 1.0f, 1080, 1920},
       {1080, 2160, 0.0f, 1.0f, 1080, 2160}, {1080, 2160, 1.0f, 1.125f, 960, 1920},
       {1080, 2160, 0.5f, std::sqrt(1.125f), 1080 / std::sqrt(1.125f), 2160 / std::sqrt(1.125f)},
-      {1920, 1080, 0.0f, 16.0f / 9.0f, 1080, 607.5f},
+      // Wider than the layout: the height fits and the reference width is centred.
+      {1920, 1080, 0.0f, 0.5625f, 1080, 1920}, {1280, 720, 0.5f, 0.375f, 1080, 1920},
+      {1024, 1024, 0.5f, 1024.0f / 1920.0f, 1080, 1920}, {720, 960, 0.0f, 0.5f, 1080, 1920},
   };
   for (const Case& c : cases) {
     kgtest::SceneFixture g;
@@ -394,7 +397,13 @@ TEST_F(CanvasTest, ScalesTheReferenceLayoutToTheScreen) {
     // The play button stays 700 units above the centre, whatever the screen.
     const kg::Vec2 play = g.scene.find("Canvas/Menu/Play").requireRectTransform().screenRect().center();
     const kg::Vec2 units = canvas.screenToCanvas(play);
-    EXPECT_NEAR(units.x, c.canvasWidth / 2, 0.01f) << label;
+    EXPECT_NEAR(units.x, c.width / c.scale / 2, 0.01f) << label;  // centred on the screen
+    EXPECT_NEAR(r.x, (c.width / c.scale - c.canvasWidth) / 2, 0.01f) << label;
+    // Every corner of the layout is on the screen.
+    const kg::Rect screen = root.requireRectTransform().screenRect();
+    EXPECT_GE(screen.x, -0.01f) << label;
+    EXPECT_LE(screen.x + screen.width, c.width + 0.01f) << label;
+    EXPECT_LE(screen.y + screen.height, c.height + 0.01f) << label;
     EXPECT_NEAR(units.y, c.canvasHeight / 2 + 700, 0.01f) << label;
     EXPECT_NEAR(canvas.canvasToScreen(units).y, play.y, 0.01f) << label;
   }
@@ -447,6 +456,8 @@ TEST_F(UiTest, UnknownSettingsAreLoadErrors) {
       R"({ "type": "Text", "alignment": "middle" })",
       R"({ "type": "Image", "color": [1, 1] })",
       R"({ "type": "Button", "onClick": [ { "target": "Game", "operation": "hit" } ] })",
+      R"({ "type": "Image", "imageType": "sliced", "border": [4, 4, 4] })",
+      R"({ "type": "Image", "imageType": "sliced", "border": [4, -1, 4, 4] })",
   };
   for (const char* entry : entries) {
     kgtest::SceneFixture g;
@@ -485,6 +496,23 @@ TEST_F(UiTest, TextPreferredHeightCountsWrappedLines) {
   t.text = "the quick brown fox jumps over";
   EXPECT_EQ(t.lineCount(), 1);
   EXPECT_FLOAT_EQ(t.preferredWidth(), 30 * 0.55f * 50);
+}
+
+TEST(SliceLines, BordersKeepTheirSizeAndShrinkInProportionWhenTheyDoNotFit) {
+  struct Case {
+    float lo, hi, a, b;
+    std::array<float, 4> lines;
+  } cases[] = {
+      {0, 100, 10, 20, {0, 10, 80, 100}},   // room to spare: the middle stretches
+      {50, 80, 10, 20, {50, 60, 60, 80}},   // exactly room for both borders: no middle
+      {0, 15, 10, 20, {0, 5, 5, 15}},       // too small: both borders shrink, one third each
+      {0, 0, 10, 10, {0, 0, 0, 0}},         // nothing to draw
+      {0, 40, -5, 0, {0, 0, 40, 40}},       // a negative border counts as none
+  };
+  for (const Case& c : cases) {
+    const auto lines = kg::sliceLines(c.lo, c.hi, c.a, c.b);
+    for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(lines[k], c.lines[k]) << c.lo << ".." << c.hi << " line " << k;
+  }
 }
 
 TEST_F(UiTest, GroupAlphaMultipliesDownTheTree) {

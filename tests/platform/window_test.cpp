@@ -366,6 +366,53 @@ TEST_F(WindowTest, FilledImagesShowTheirShareAndGroupsFadeThem) {
   }
 }
 
+TEST_F(WindowTest, SlicedImagesKeepTheirCornersAtAnySize) {
+  // A 24 x 24 sprite: a red frame 4 pixels wide around white. Sliced with 4-pixel borders at 2
+  // canvas units a pixel, the frame is 8 pixels wide on screen whatever the rectangle's size;
+  // drawn plainly it would stretch with the rectangle.
+  std::vector<unsigned char> pixels(24 * 24 * 4);
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 24; ++x) {
+      const bool edge = x < 4 || x >= 20 || y < 4 || y >= 20;
+      unsigned char* px = &pixels[static_cast<std::size_t>(y * 24 + x) * 4];
+      px[0] = 255, px[1] = edge ? 0 : 255, px[2] = edge ? 0 : 255, px[3] = 255;
+    }
+  ASSERT_TRUE(stbi_write_png((dir / "assets/Textures/UI/frame.png").c_str(), 24, 24, 4, pixels.data(), 96));
+  auto box = [](const char* name, int x, int y, int w, int h, const char* image) {
+    return std::string(R"({ "name": ")") + name +
+           R"(", "rect": { "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "anchoredPosition": [)" +
+           std::to_string(x) + ", " + std::to_string(y) + R"(], "sizeDelta": [)" + std::to_string(w) + ", " +
+           std::to_string(h) + R"(] }, "components": [ )" + image + " ] }";
+  };
+  const char* sliced =
+      R"({ "type": "Image", "sprite": "Textures/UI/frame", "imageType": "sliced", "border": [4, 4, 4, 4], "borderScale": 2 })";
+  kg::loadSceneText(
+      R"({ "objects": [
+    { "name": "Main Camera", "components": [ { "type": "Camera", "clearColor": [0, 0, 0] } ] },
+    { "name": "Canvas", "rect": {}, "components": [ { "type": "Canvas", "referenceWidth": 270, "referenceHeight": 480 } ],
+      "children": [ )" +
+          box("Small", 20, 20, 40, 40, sliced) + ", " + box("Wide", 20, 100, 220, 60, sliced) + ", " +
+          box("Tall", 20, 200, 60, 200, sliced) + ", " +
+          box("Plain", 120, 200, 120, 120, R"({ "type": "Image", "sprite": "Textures/UI/frame" })") + R"( ] } ] })",
+      "slices.json", f.scene);
+  const Picture p = frame("slices");
+  const glm::ivec3 red{255, 0, 0}, white{255, 255, 255};
+  struct Case {
+    int x, y;
+    glm::ivec3 expected;
+    const char* what;
+  };
+  for (const Case c : {Case{23, 40, red, "small: left edge"}, Case{40, 40, white, "small: middle"},
+                       Case{56, 40, red, "small: right edge"}, Case{23, 130, red, "wide: left edge"},
+                       Case{40, 130, white, "wide: inside the left edge"}, Case{236, 130, red, "wide: right edge"},
+                       Case{130, 103, red, "wide: bottom edge"}, Case{130, 156, red, "wide: top edge"},
+                       Case{130, 114, white, "wide: just above the bottom edge"},
+                       Case{50, 222, white, "tall: above the bottom edge"}, Case{50, 396, red, "tall: top edge"},
+                       Case{131, 260, red, "plain: its frame stretches"}}) {
+    EXPECT_TRUE(near(p.at(c.x, c.y), c.expected, 12)) << c.what;
+  }
+}
+
 TEST_F(WindowTest, TurnsThePlayersEventsIntoInput) {
   auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
   auto poll = [&] {

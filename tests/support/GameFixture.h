@@ -24,6 +24,8 @@ struct GameOptions {
   int height = 1920;
   std::uint64_t seed = 1;
   std::string dataDir;  // empty: a fresh folder for this test
+  int fps = 60;         // headless frames of 1/fps s
+  std::string scene = "1";  // "0": start on the start-up scene, as the game does
 };
 
 class Game {
@@ -46,10 +48,11 @@ class Game {
     options.height = o.height;
     options.seed = o.seed;
     options.dataDir = o.dataDir;
+    options.fps = o.fps;
     app_ = std::make_unique<kg::Application>(
         options, kg::AppPaths{KEGLARO_BINARY_DIR "/assets", KEGLARO_SOURCE_DIR "/scenes"});
     keglaro::connectGame(*app_);
-    app_->loadScene("1");
+    app_->loadScene(o.scene);
   }
   ~Game() {
     app_.reset();
@@ -67,7 +70,7 @@ class Game {
   template <class F>
   bool runUntil(F done, float limit) {
     const float end = now() + limit;
-    while (!done() && now() < end) app_->frame(kg::Application::kHeadlessFrameTime);
+    while (!done() && now() < end) app_->frame(app_->headlessFrameTime());
     return done();
   }
   /// Plays script lines whose times count from now ("0 tap Canvas/...", "0.5 swipe ...").

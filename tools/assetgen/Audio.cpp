@@ -103,25 +103,44 @@ void finishStereo(Buffer& left, Buffer& right, float peakDb) {
   scaleTo(right, peak, peakDb);
 }
 
-void writeWav(const std::filesystem::path& file, const Buffer& samples) {
+std::string wavBytes(const Buffer& interleaved, WavFormat format, std::string_view extraChunks) {
+  const auto bytesPerSample = static_cast<std::uint32_t>(format.bits / 8);
+  const auto channels = static_cast<std::uint32_t>(format.channels);
+  const auto rate = static_cast<std::uint32_t>(format.rate);
+  const std::uint32_t dataBytes = static_cast<std::uint32_t>(interleaved.size()) * bytesPerSample;
   std::string out;
-  const std::uint32_t dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
   out += "RIFF";
-  put32(out, 36 + dataBytes);
+  put32(out, 4 + (8 + 16) + static_cast<std::uint32_t>(extraChunks.size()) + 8 + dataBytes + (dataBytes & 1));
   out += "WAVEfmt ";
   put32(out, 16);
   put16(out, 1);  // PCM
-  put16(out, 1);  // mono
-  put32(out, kSampleRate);
-  put32(out, kSampleRate * 2);
-  put16(out, 2);
-  put16(out, 16);
+  put16(out, static_cast<std::uint16_t>(channels));
+  put32(out, rate);
+  put32(out, rate * channels * bytesPerSample);
+  put16(out, static_cast<std::uint16_t>(channels * bytesPerSample));
+  put16(out, static_cast<std::uint16_t>(format.bits));
+  out += extraChunks;
   out += "data";
   put32(out, dataBytes);
-  for (float v : samples) {
-    const long q = std::lround(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
-    put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(q)));
+  for (float v : interleaved) {
+    const double clamped = std::clamp(static_cast<double>(v), -1.0, 1.0);
+    if (format.bits == 8) {
+      out += static_cast<char>(static_cast<std::uint8_t>(std::lround(clamped * 127.0) + 128));
+    } else if (format.bits == 24) {
+      const auto q = static_cast<std::uint32_t>(static_cast<std::int32_t>(std::lround(clamped * 8388607.0)));
+      out += static_cast<char>(q & 0xFF);
+      out += static_cast<char>((q >> 8) & 0xFF);
+      out += static_cast<char>((q >> 16) & 0xFF);
+    } else {
+      put16(out, static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(clamped * 32767.0))));
+    }
   }
+  if (dataBytes & 1) out += '\0';  // chunks are padded to an even size
+  return out;
+}
+
+void writeWav(const std::filesystem::path& file, const Buffer& samples) {
+  const std::string out = wavBytes(samples);
   File f(file);
   f.write(out.data(), out.size());
   f.close();

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace kg::assetgen {
@@ -21,6 +23,16 @@ void finishLoop(Buffer& samples, float peakDb = -3.0f);
 /// nothing that would break a loop's join.
 void finishStereo(Buffer& left, Buffer& right, float peakDb);
 
+/// The layout of a PCM WAV file.
+struct WavFormat {
+  int rate = kSampleRate;
+  int channels = 1;
+  int bits = 16;  // 8 (unsigned), 16 or 24
+};
+/// The bytes of a PCM WAV file of `interleaved` samples (-1..1, clamped) in `format`.
+/// `extraChunks` (whole chunks, header included) go between the format and the data, as some
+/// writers put them. The one WAV writer of the generator and of the tests.
+std::string wavBytes(const Buffer& interleaved, WavFormat format = {}, std::string_view extraChunks = {});
 /// Mono, 44100 Hz, 16-bit PCM. Throws naming the file on failure.
 void writeWav(const std::filesystem::path& file, const Buffer& samples);
 /// Stereo Ogg Vorbis at 44100 Hz, VBR `quality` (-0.1..1). `serial` names the logical stream,

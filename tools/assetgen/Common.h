@@ -78,6 +78,8 @@ void addCentreJobs(std::vector<Job>& jobs);
 void addInterfaceTextureJobs(std::vector<Job>& jobs);
 void addSoundJobs(std::vector<Job>& jobs);
 void addMusicJobs(std::vector<Job>& jobs);
+void addIconJobs(std::vector<Job>& jobs);
+void addHouseAdJobs(std::vector<Job>& jobs);
 
 /// A regulation ten-pin's outline as (radius, height) from the base up, world units (3 tall).
 std::vector<glm::vec2> pinProfile();

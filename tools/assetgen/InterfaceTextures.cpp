@@ -33,9 +33,36 @@ Image roundRect(int w, int h, float radius) {
   return img;
 }
 
+// A button for nine-slicing (corners within the outer 40 pixels): a face lit from above over a
+// darker lip along the bottom, so a tinted button reads as pressable at any size.
+Image buttonSprite() {
+  constexpr int kS = 128;
+  Image img(kS, kS, Rgba(1, 1, 1, 0));
+  img.paint(
+      {0, 0}, {kS, kS}, [](vec2 p) { return sdRoundBox(p, {64, 64}, {63, 63}, 34); },
+      [](vec2) { return Rgba(0.62f, 0.62f, 0.62f, 1); });
+  img.paint(
+      {0, 0}, {kS, kS}, [](vec2 p) { return sdRoundBox(p, {64, 60}, {63, 59}, 34); },
+      [](vec2 p) {
+        const float t = saturate((p.y - 1.0f) / 118.0f);  // 0 at the top
+        return Rgba(vec3(1.0f - 0.16f * t), 1);
+      });
+  // A thin highlight just inside the top edge.
+  img.paint(
+      {0, 0}, {kS, kS},
+      [](vec2 p) { return std::max(sdRoundBox(p, {64, 60}, {59, 55}, 30), -sdRoundBox(p, {64, 63}, {59, 55}, 30)); },
+      [](vec2) { return Rgba(1, 1, 1, 0.55f); });
+  return img;
+}
+
 void makeShapes(Output& out) {
-  saveUi(out, roundRect(128, 64, 24), "button");
-  saveUi(out, roundRect(128, 128, 32), "panel");
+  saveUi(out, buttonSprite(), "button");
+  saveUi(out, roundRect(128, 128, 32), "panel");  // nine-sliced with 40-pixel borders
+  {
+    Image img(128, 128, Rgba(1, 1, 1, 0));
+    img.fill({0, 0}, {128, 128}, [](vec2 p) { return std::fabs(sdCircle(p, {64, 64}, 56)) - 6.0f; }, kWhite);
+    saveUi(out, img, "ring");
+  }
   saveUi(out, roundRect(256, 32, 15), "sliderBar");
   {
     Image img(128, 128, Rgba(1, 1, 1, 0));

@@ -49,6 +49,8 @@ int main(int argc, char** argv) {
   addBackdropJobs(jobs);
   addCentreJobs(jobs);
   addInterfaceTextureJobs(jobs);
+  addIconJobs(jobs);
+  addHouseAdJobs(jobs);
   std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) { return a.weight > b.weight; });
 
   try {

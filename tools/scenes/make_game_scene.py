@@ -16,6 +16,7 @@ OUT = os.path.join(os.path.dirname(__file__), "..", "..", "scenes", "1.json")
 # Layout of the alley.
 LANE_HALF_WIDTH = 4.15
 FOUL_LINE_Z = -56.0
+APPROACH_BACK_Z = -75.0
 PIT_EDGE_Z = 95.0
 GUTTER_OUTER = 6.0
 GUTTER_BOTTOM = -0.75
@@ -194,12 +195,16 @@ def level():
     children = [
         obj("laneWood2", position=[0, 0, 0], layer=LAYER_GROUND, components=[
             mesh("Meshes/lane", "groundMaterial", texture="Textures/floor0", shader="mirrorFloor"),
-            # Thick, so a pin driven into it is always pushed back out of the top.
-            box([0, -2.0, lane_mid], [LANE_HALF_WIDTH * 2, 4.0, lane_len], friction=lane_friction, restitution=0.1),
+            # Thick, so a pin driven into it is always pushed back out of the top. One box from
+            # the back of the approach to the pit: a seam where the ball rolls makes it hop.
+            box([0, -2.0, (PIT_EDGE_Z + APPROACH_BACK_Z) / 2], [LANE_HALF_WIDTH * 2, 4.0, PIT_EDGE_Z - APPROACH_BACK_Z],
+                friction=lane_friction, restitution=0.1),
         ]),
         obj("approach", position=[0, 0, 0], layer=LAYER_GROUND, components=[
             mesh("Meshes/approach", "approachMaterial", texture="Textures/approachWood"),
-            box([0, -0.5, -65.5], [14, 1.0, 19], friction=0.3),
+            # The approach's sides beyond the lane's width; its middle is the lane's box.
+            *[box([sx * (LANE_HALF_WIDTH + 7.0) / 2, -0.5, (FOUL_LINE_Z + APPROACH_BACK_Z) / 2],
+                  [7.0 - LANE_HALF_WIDTH, 1.0, FOUL_LINE_Z - APPROACH_BACK_Z], friction=0.3) for sx in (-1, 1)],
         ]),
         obj("pinDeck", position=[0, 0, 0], layer=LAYER_GROUND, components=[
             mesh("Meshes/pinDeck", "groundMaterial", texture="Textures/floor0", shader="mirrorFloor"),
@@ -211,9 +216,13 @@ def level():
             box([sx * gutter_mid, GUTTER_BOTTOM - 1.5, lane_mid], [gutter_w, 3.0, lane_len], friction=lane_friction),
             box([sx * (GUTTER_OUTER + 0.25), 0.5, lane_mid], [0.5, 3.0, lane_len], friction=lane_friction),
         ]))
-        children.append(obj("gutterballTrigger", position=[sx * (gutter_mid + 0.1), -0.45, lane_mid - 5],
+        # The whole gutter from a few units past the foul line into the pit, so a ball that drops
+        # into it beside the deck is a gutter ball too.
+        gutter_start, gutter_end = FOUL_LINE_Z + 5, PIT_EDGE_Z + 1.5
+        children.append(obj("gutterballTrigger", position=[sx * (gutter_mid + 0.1), -0.45,
+                                                           (gutter_start + gutter_end) / 2],
                             layer=LAYER_IGNORE_RAYCAST,
-                            components=[box([0, 0, 0], [gutter_w - 0.2, 0.5, lane_len - 10], trigger=True)]))
+                            components=[box([0, 0, 0], [gutter_w - 0.2, 0.5, gutter_end - gutter_start], trigger=True)]))
         children.append(obj(f"kickback{side}", position=[0, 0, 0], components=[
             mesh(f"Meshes/kickback{side}", "kickbackMaterial", texture="Textures/kickback"),
             box([sx * 6.35, 1.75, 93.0], [0.5, 10.5, 26.0], friction=0.3, restitution=0.5),
@@ -248,7 +257,7 @@ def mirror_objects(objects):
     "cameraReflection" that only the floor's DiffuseReflection draws (it is off otherwise)."""
     level_parent = next(o for o in objects if o["name"] == "levelParent")
     lane = next(o for o in level_parent["children"] if o["name"] == "laneWood2")
-    lane["components"].append({"type": "DiffuseReflection", "m_TextureSize": 512})
+    lane["components"].append({"type": "DiffuseReflection", "m_TextureSize": 256})
     # Where nothing is reflected the floor mixes in this: the dim, warm hall above the lane.
     objects.append(obj("cameraReflection", position=[0, -9, -48], components=[
         {"type": "Camera", "clearColor": [0.62, 0.47, 0.31, 1]}]))
@@ -462,22 +471,75 @@ def text(value, size=48, color=WHITE, align="center", bold=True):
     return {"type": "Text", "text": value, "fontSize": size, "color": color, "alignment": ALIGN[align], "bold": bold}
 
 
+# Sprites drawn nine-sliced (corners kept at any size): their borders in sprite pixels, and the
+# canvas units one sprite pixel takes.
+SLICED = {"Textures/UI/button": ([40, 40, 40, 40], 0.75), "Textures/UI/panel": ([40, 40, 40, 40], 0.75),
+          "Textures/UI/sliderBar": ([15, 15, 15, 15], 1.0)}
+
+
 def image(sprite="Textures/UI/panel", color=WHITE, **extra):
     c = {"type": "Image", "sprite": sprite, "color": color}
+    if sprite in SLICED:
+        c.update({"imageType": "sliced", "border": SLICED[sprite][0], "borderScale": SLICED[sprite][1]})
     c.update(extra)
     return c
+
+
+def anim(scale=True, x=False, y=False, alpha=False, title=False, banner=False):
+    """The transition widget: the element shrinks, slides to its anchor point or fades with the
+    screen change; the title follows the title position."""
+    c = {"type": "uiAnimator"}
+    if title:
+        c["isGameName"] = True
+    if scale:
+        c.update({"animScaleX": True, "animScaleY": True})
+    if x:
+        c["animX"] = True
+    if y:
+        c["animY"] = True
+    if alpha:
+        c["animAlpha"] = True
+    if banner:
+        c["affectedByBannerAd"] = True
+    return c
+
+
+def shared_value(variable):
+    """A text that shows a shared value of the controller each time it is shown."""
+    return {"type": "setTextFromVariable", "targetGameObject": "ball", "targetScript": "mainScript",
+            "targetVariable": variable}
 
 
 def label(name, value, r, size=48, color=WHITE, align="center"):
     return ui(name, r, components=[text(value, size, color, align)])
 
 
-def button(name, caption, r, *actions, color=BUTTON, size=54, click_sound=True):
+def button(name, caption, r, *actions, color=BUTTON, size=54, click_sound=True, widgets=(), text_color=WHITE):
     clicks = list(actions)
     if click_sound:
         clicks.append(call("playButtonClickSound"))
-    return ui(name, r, components=[image("Textures/UI/button", color), {"type": "Button", "onClick": clicks}],
-              children=[label("Text", caption, rect((0, 0), (1, 1), size=(0, 0)), size=size)])
+    return ui(name, r, components=[image("Textures/UI/button", color), {"type": "Button", "onClick": clicks}] +
+              list(widgets),
+              children=[label("Text", caption, rect((0, 0), (1, 1), pos=(0, 3), size=(-24, 0)), size=size,
+                              color=text_color)])
+
+
+# Secondary buttons (BACK, MAIN MENU, CANCEL): a light face with dark text, readable on the dark
+# backdrops of the menus.
+BUTTON_LIGHT = [0.93, 0.94, 0.97, 1]
+
+
+def back_button(name="BackBtn", caption="BACK", y=150, *actions):
+    """A secondary button at the bottom centre that slides down out of the screen."""
+    return button(name, caption, rect((0.5, 0), pivot=(0.5, 1), pos=(0, y + 120), size=(420, 120)),
+                  *(actions or (call("backButtonFunctions"),)), color=BUTTON_LIGHT, size=46, text_color=INK,
+                  widgets=[anim(scale=False, y=True)])
+
+
+def title(value, top=300, size=80, color=GOLD, w=960, h=130):
+    """A screen title near the top that slides up out of the screen."""
+    return ui("Title", rect((0.5, 1), pivot=(0.5, 0), pos=(0, -top - h), size=(w, h)),
+              components=[text(value, size, color), anim(scale=False, y=True)])
 
 
 def full():
@@ -496,55 +558,7 @@ def screen(name, children, backdrop=None):
     return ui(name, full(), children=kids)
 
 
-def main_menu():
-    return screen("MainMenu", [
-        ui("GameName", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -180), size=(900, 300)),
-           components=[image("Textures/UI/logo")]),
-        button("PlayBtn", "PLAY", centre(-120, 640, 150), call("switchScreen", "ModeSelect"), call("gameNameOut")),
-        button("ChangeAlleyBtn", "ALLEY", centre(-300), call("onClickChangeAlley"), color=BUTTON_ALT),
-        button("StatsBtn", "STATS", rect((0.5, 0.5), pos=(-170, -470), size=(300, 120)), call("switchScreen", "Stats"),
-               color=BUTTON_ALT, size=44),
-        button("HighScoresBtn", "BEST", rect((0.5, 0.5), pos=(170, -470), size=(300, 120)),
-               call("switchScreen", "HighScores"), color=BUTTON_ALT, size=44),
-        button("SettingsBtn", "SETTINGS", rect((0.5, 0.5), pos=(-170, -620), size=(300, 120)),
-               call("switchScreen", "Settings"), color=BUTTON_ALT, size=40),
-        button("AboutBtn", "ABOUT", rect((0.5, 0.5), pos=(170, -620), size=(300, 120)), call("switchScreen", "About"),
-               color=BUTTON_ALT, size=44),
-        ui("CheatBtn", rect((1, 1), pivot=(1, 1), pos=(0, 0), size=(140, 140)),
-           components=[image("Textures/UI/panel", [1, 1, 1, 0]), {"type": "Button", "onClick": [call("onClickCheatBtn")]}]),
-    ])
 
-
-def mode_select():
-    return screen("ModeSelect", [
-        label("Title", "CHOOSE A GAME", centre(560, 900, 120), size=72, color=GOLD),
-        button("SingleBtn", "1 PLAYER", centre(320), call("setGameMode", 0), call("setPlayerCount", 1),
-               call("switchScreen", "EnterName")),
-        button("VsCpuBtn", "VS CPU", centre(150), call("setGameMode", 1), call("setPlayerCount", 2),
-               call("switchScreen", "EnterName")),
-        label("PassLabel", "PASS AND PLAY", centre(-20, 900, 90), size=48),
-        button("Players2Btn", "2", rect((0.5, 0.5), pos=(-220, -150), size=(180, 150)), call("setGameMode", 0),
-               call("setPlayerCount", 2), call("switchScreen", "EnterName"), color=BUTTON_ALT, size=64),
-        button("Players3Btn", "3", rect((0.5, 0.5), pos=(0, -150), size=(180, 150)), call("setGameMode", 0),
-               call("setPlayerCount", 3), call("switchScreen", "EnterName"), color=BUTTON_ALT, size=64),
-        button("Players4Btn", "4", rect((0.5, 0.5), pos=(220, -150), size=(180, 150)), call("setGameMode", 0),
-               call("setPlayerCount", 4), call("switchScreen", "EnterName"), color=BUTTON_ALT, size=64),
-        button("BackBtn", "BACK", centre(-600, 400, 120), call("backButtonFunctions"), color=PANEL, size=44),
-    ], backdrop=[0, 0, 0, 0.35])
-
-
-def enter_name():
-    fields = []
-    for n in range(4):
-        fields.append(ui(f"NamePlayer{n + 1}", centre(380 - n * 170, 760, 130), components=[
-            image("Textures/UI/button", [1, 1, 1, 0.92]),
-            {"type": "InputField", "text": f"Player {n + 1}", "characterLimit": 12, "placeholder": f"PLAYER {n + 1}",
-             "textComponent": "Text"},
-        ], children=[label("Text", f"Player {n + 1}", full(), size=52, color=INK)]))
-    return screen("EnterName", [label("Title", "ENTER NAMES", centre(620, 900, 120), size=72, color=GOLD)] + fields + [
-        button("StartBtn", "START", centre(-420, 640, 150), call("onClickStartGameBtn")),
-        button("BackBtn", "BACK", centre(-600, 400, 120), call("backButtonFunctions"), color=PANEL, size=44),
-    ], backdrop=[0, 0, 0, 0.35])
 
 
 def in_game():
@@ -604,9 +618,12 @@ def in_game():
         ui("CurTurnDisplay", rect((0, 1), pivot=(1, 1), pos=(560, -300), size=(520, 110)), components=[
             image("Textures/UI/button", PANEL)], children=[label("Name", "", full(), size=52)]),
         ui("TermDisplayParent", rect((0.5, 0.5), pos=(0, 250), size=(1000, 260)), children=[
-            ui("TermDisplay", rect((0.5, 0.5), size=(1000, 250)), components=[
-                image("Textures/Terms/0"), {"type": "termScript"}]),
-            ui("ParticleParent", rect((0.5, 0.5), size=(10, 10)), children=[ui("Particle", rect((0.5, 0.5)))])]),
+            ui("TermDisplay", rect((0.5, 0.5), size=(1024, 256)), components=[
+                image("Textures/Terms/0", raycastTarget=False),
+                {"type": "termScript", "termsTextures": [f"Textures/Terms/{n}" for n in range(5)],
+                 "termsTextureSize": [1024, 256]}]),
+            ui("ParticleParent", rect((0.5, 0.5), size=(10, 10)), children=[
+                ui("Particle", rect((0.5, 0.5)), components=[term_burst()])])]),
         ui("BottomBlinkingText", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 260), size=(900, 90)), active=False,
            components=[text("", 56, GOLD)]),
         ui("PauseBtn", rect((0, 0), pivot=(0, 0), pos=(10, 10), size=(150, 150)), components=[
@@ -615,73 +632,138 @@ def in_game():
     ])
 
 
-def pause():
-    return screen("Pause", [
-        label("Title", "PAUSED", centre(480, 900, 140), size=90, color=GOLD),
-        button("ResumeBtn", "RESUME", centre(220), call("backButtonFunctions")),
-        button("HelpBtn", "HOW TO PLAY", centre(60), call("onClickHelp"), color=BUTTON_ALT, size=46),
-        button("SettingsBtn", "SETTINGS", centre(-100), call("switchScreen", "Settings"), color=BUTTON_ALT),
-        button("RestartBtn", "RESTART", centre(-260), call("callbackRestart"), color=BUTTON_ALT),
-        button("QuitBtn", "MAIN MENU", centre(-420), call("callbackQuit"), color=PANEL),
-    ], backdrop=[0, 0, 0, 0.55])
+
+def term_burst():
+    """Sparks that fly out of the term banner once."""
+    return {"type": "ParticleSystem", "duration": 0.3, "loop": False, "playOnAwake": False, "emissionRate": 0,
+            "burstCount": 60, "lifetime": 1.1, "startSpeed": 900, "startSize": 34, "gravity": 900,
+            "coneAngle": 180, "shapeRadius": 120, "startColor": [1.0, 0.86, 0.3, 1], "endColor": [1.0, 0.45, 0.1, 0],
+            "texture": "Textures/UI/star", "maxParticles": 120}
+
+
+def confetti():
+    """Celebration stars falling over the result panel while it is shown."""
+    return {"type": "ParticleSystem", "duration": 2.0, "loop": True, "playOnAwake": True, "emissionRate": 28,
+            "burstCount": 30, "lifetime": 2.6, "startSpeed": 260, "startSize": 40, "gravity": 420,
+            "coneAngle": 70, "shapeRadius": 480, "startColor": [1.0, 0.85, 0.3, 1], "endColor": [1.0, 0.5, 0.9, 0],
+            "texture": "Textures/UI/star", "maxParticles": 200}
 
 
 def game_over():
-    def panel(name, kids, active=True):
-        return ui(name, centre(200, 900, 700), active=active, components=[image("Textures/UI/panel", PANEL)],
+    def panel(name, kids):
+        return ui(name, centre(170, 940, 860), active=False, components=[image("Textures/UI/panel", PANEL)],
                   children=kids)
+
+    def divider(y):
+        return ui("Divider", centre(y, 760, 6), components=[image("", [1, 1, 1, 0.25], raycastTarget=False)])
+
     return screen("GameOver", [
-        ui("ParticleParent", rect((0.5, 1), pivot=(0.5, 1), size=(10, 10))),
+        label("Heading", "GAME OVER", centre(720, 900, 140), size=96, color=GOLD),
+        # Celebration particles, over the panels; switched off for a lost match.
+        ui("ParticleParent", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -60), size=(10, 10)), children=[
+            ui("Confetti", rect((0.5, 0.5)), rotation=[90, 0, 0], components=[confetti()])]),
         ui("Panels", full(), children=[
-            panel("Draw", [label("Title", "DRAW!", centre(200, 800, 140), size=90, color=GOLD)], active=False),
+            panel("Draw", [
+                label("Title", "DRAW!", centre(90, 820, 200), size=150, color=GOLD),
+                label("SubTitle", "NOBODY WINS THIS ONE", centre(-110, 820, 80), size=48),
+                label("Hint", "PLAY AGAIN TO SETTLE IT", centre(-220, 820, 70), size=38, color=[1, 1, 1, 0.7]),
+            ]),
             panel("SinglePlayer", [
-                label("Title", "GAME OVER", centre(230, 800, 120), size=80, color=GOLD),
-                label("ScoreText", "0", centre(40, 800, 200), size=150),
-                ui("NewBestScore", centre(-180, 700, 100), active=False, components=[text("NEW BEST SCORE!", 56, GOLD)]),
-            ], active=False),
+                label("Title", "YOUR SCORE", centre(300, 820, 100), size=60, color=[1, 1, 1, 0.85]),
+                label("ScoreText", "0", centre(100, 820, 260), size=220, color=GOLD),
+                ui("NewBestScore", centre(-200, 660, 150), active=False, components=[
+                    image("Textures/UI/button", [0.95, 0.35, 0.2, 1])], children=[
+                    ui("StarLeft", rect((0, 0.5), pos=(70, 0), size=(110, 110)),
+                       components=[image("Textures/UI/star", GOLD, raycastTarget=False)]),
+                    ui("StarRight", rect((1, 0.5), pos=(-70, 0), size=(110, 110)),
+                       components=[image("Textures/UI/star", GOLD, raycastTarget=False)]),
+                    label("Text", "NEW BEST!", rect((0, 0), (1, 1), size=(-260, 0)), size=64)]),
+            ]),
             panel("VsCPU", [
-                label("NamePlayer1Text", "", centre(220, 380, 90), size=48),
-                label("ScorePlayer1Text", "", rect((0.5, 0.5), pos=(-200, 90), size=(380, 140)), size=96),
-                label("CPUText", "CPU", rect((0.5, 0.5), pos=(200, 220), size=(380, 90)), size=48),
-                label("ScorePlayer2Text", "", rect((0.5, 0.5), pos=(200, 90), size=(380, 140)), size=96),
-                label("WinnerNameText", "", centre(-150, 800, 110), size=64, color=GOLD),
-            ], active=False),
+                label("NamePlayer1Text", "", rect((0.5, 0.5), pos=(-215, 310), size=(400, 90)), size=52),
+                label("CPUText", "CPU", rect((0.5, 0.5), pos=(215, 310), size=(400, 90)), size=52),
+                label("ScorePlayer1Text", "", rect((0.5, 0.5), pos=(-215, 150), size=(400, 200)), size=150, color=GOLD),
+                label("VsText", "VS", rect((0.5, 0.5), pos=(0, 150), size=(120, 100)), size=52,
+                      color=[1, 1, 1, 0.6]),
+                label("ScorePlayer2Text", "", rect((0.5, 0.5), pos=(215, 150), size=(400, 200)), size=150, color=GOLD),
+                divider(10),
+                label("WinnerLabel", "WINNER", centre(-90, 820, 80), size=48, color=[1, 1, 1, 0.8]),
+                label("WinnerNameText", "", centre(-210, 820, 130), size=90, color=GOLD),
+            ]),
             panel("PassNPlay", [
-                label("NameText", "", centre(240, 800, 110), size=64, color=GOLD),
-                label("AllScoresText", "", centre(-40, 800, 400), size=48),
-            ], active=False),
+                label("WinnerLabel", "WINNER", centre(340, 820, 80), size=48, color=[1, 1, 1, 0.8]),
+                label("NameText", "", centre(235, 820, 130), size=90, color=GOLD),
+                divider(150),
+                label("ScoresLabel", "FINAL SCORES", centre(90, 820, 70), size=40, color=[1, 1, 1, 0.7]),
+                ui("AllScoresText", centre(-130, 820, 360), components=[
+                    dict(text("", 56), lineSpacing=1.15)]),
+            ]),
         ]),
-        ui("ButtonsPlace", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 200), size=(900, 360)), children=[
+        ui("ButtonsPlace", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 150), size=(900, 420)), children=[
             ui("Buttons", full(), active=False, children=[
-                button("PlayAgainBtn", "PLAY AGAIN", centre(100, 640, 140), call("onClickPlayAgainBtn")),
-                button("MenuBtn", "MAIN MENU", centre(-70, 640, 130), call("quitToMainMenu"), color=BUTTON_ALT)])]),
-    ], backdrop=[0, 0, 0, 0.35])
-
-
-def settings():
-    def toggle(name, caption, y, on_change):
-        return ui(name, centre(y, 760, 120), components=[
-            image("Textures/UI/toggleOff"), {"type": "Toggle", "isOn": True, "onValueChanged": on_change}],
-            children=[label("Label", caption, rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(130, 0), size=(-130, 0)),
-                            size=44, align="left")])
-    return screen("Settings", [
-        label("Title", "SETTINGS", centre(620, 900, 130), size=80, color=GOLD),
-        toggle("SoundToggle", "SOUND EFFECTS", 400, [call("onSoundEnabledToggle")]),
-        label("MusicLabel", "MUSIC", centre(250, 760, 80), size=44),
-        ui("MusicSlider", centre(150, 760, 80), components=[
-            image("Textures/UI/sliderBar"),
-            {"type": "Slider", "value": 0.55, "minValue": 0, "maxValue": 1, "handleRect": "Handle",
-             "onValueChanged": [call("onMusicSliderValueChange")]}],
-           children=[ui("Handle", rect((0, 0.5), size=(90, 90)), components=[image("Textures/UI/sliderKnob")])]),
-        label("SpinLabel", "SPIN", centre(0, 760, 80), size=44),
-        toggle("SpinToggle1", "STEER AFTER THE THROW", -120, [call("setSpinToggleOption", True)]),
-        toggle("SpinToggle2", "HOOK IN THE SWIPE", -260, [call("setSpinToggleOption", False)]),
-        ui("SpinTooltip1", centre(-380, 900, 90), active=False,
-           components=[text("SLIDE YOUR FINGER WHILE THE BALL ROLLS", 34)]),
-        ui("SpinTooltip2", centre(-380, 900, 90), active=False,
-           components=[text("SWING OUT AND BACK AT THE END OF THE SWIPE", 34)]),
-        button("BackBtn", "BACK", centre(-600, 400, 120), call("backButtonFunctions"), color=PANEL, size=44),
+                button("PlayAgainBtn", "PLAY AGAIN", centre(120, 680, 150), call("onClickPlayAgainBtn")),
+                button("StatsBtn", "STATS", rect((0.5, 0.5), pos=(-175, -60), size=(330, 130)),
+                       call("onClickGameOverStats"), color=BUTTON_ALT, size=46),
+                button("MenuBtn", "MENU", rect((0.5, 0.5), pos=(175, -60), size=(330, 130)), call("quitToMainMenu"),
+                       color=BUTTON_ALT, size=46)])]),
     ], backdrop=[0, 0, 0, 0.55])
+
+
+# The statistics screen: each figure is a shared value of the controller, by its field name.
+STATS_ROWS = [
+    ("GamesPlayed", "GAMES PLAYED", "totalGamesPlayed"),
+    ("Throws", "BALLS THROWN", "totalThrowsVal"),
+    ("Strikes", "STRIKES", "totalStrikesVal"),
+    ("Spares", "SPARES", "totalSparesVal"),
+    ("TotalScore", "TOTAL SCORE", "totalScore"),
+    ("BestScore", "BEST SCORE", "bestScore"),
+    ("AverageScore", "AVERAGE SCORE", "averageScore"),
+    ("TimePlayed", "TIME PLAYED", "totalTimeFormated"),
+]
+
+
+def stat_value_widgets(variable):
+    """The interface widgets that fill a statistics figure from the controller's field
+    `variable` each time the screen comes in; they join with the interface widgets."""
+    return []
+
+
+def stats():
+    rows = []
+    for n, (name, caption, variable) in enumerate(STATS_ROWS):
+        y = 420 - n * 118
+        rows.append(ui(name, centre(y, 900, 100), components=[
+            image("", [1, 1, 1, 0.06 if n % 2 else 0.12], raycastTarget=False)], children=[
+            label("Label", caption, rect((0, 0), (0.62, 1), pivot=(0, 0.5), pos=(40, 0), size=(-40, 0)), size=44,
+                  align="left"),
+            ui("Value", rect((0.62, 0), (1, 1), pivot=(1, 0.5), pos=(-40, 0), size=(-40, 0)),
+               components=[text("", 52, GOLD, "right")] + stat_value_widgets(variable)),
+        ]))
+    return screen("Stats", [
+        label("Title", "STATISTICS", centre(660, 900, 130), size=80, color=GOLD),
+        ui("Rows", full(), children=rows),
+        button("ResetBtn", "RESET STATS", centre(-460, 520, 120), call("askResetStats"), color=BUTTON, size=44),
+        button("BackBtn", "BACK", centre(-620, 400, 120), call("backButtonFunctions"), color=PANEL, size=44),
+    ], backdrop=[0, 0, 0, 0.6])
+
+
+def high_scores():
+    medals = [GOLD, [0.82, 0.84, 0.9, 1], [0.85, 0.55, 0.3, 1], WHITE, WHITE]
+    places = [ui(f"Place{n + 1}", centre(400 - n * 130, 900, 110), components=[
+        image("", [1, 1, 1, 0.12 if n % 2 == 0 else 0.06], raycastTarget=False)], children=[
+        label("Rank", str(n + 1), rect((0, 0.5), pivot=(0, 0.5), pos=(30, 0), size=(90, 100)), size=60,
+              color=medals[n])]) for n in range(5)]
+    return screen("HighScores", [
+        label("Title", "HIGH SCORES", centre(660, 900, 130), size=80, color=GOLD),
+        ui("Places", full(), children=places),
+        # One line per place, "name :  score", written by the controller over the rows above.
+        ui("Texts", centre(140, 660, 650), components=[
+            dict(text("", 54, WHITE, "left"), lineSpacing=2.0, wrap=False)]),
+        ui("GameCenterBtn", centre(-420, 400, 110), components=[image("Textures/UI/button", BUTTON_ALT),
+                                                                {"type": "Button", "onClick": [call("goToGameCenter")]}]),
+        button("BackBtn", "BACK", centre(-620, 400, 120), call("backButtonFunctions"), color=PANEL, size=44),
+    ], backdrop=[0, 0, 0, 0.6])
+
 
 
 def simple(name, title, lines, backdrop=(0, 0, 0, 0.55)):
@@ -691,6 +773,263 @@ def simple(name, title, lines, backdrop=(0, 0, 0, 0.55)):
         button("BackBtn", "BACK", centre(-600, 400, 120), call("backButtonFunctions"), color=PANEL, size=44),
     ], backdrop=list(backdrop))
 
+
+def main_menu():
+    def small(name, caption, x, y, operation, *args):
+        return button(name, caption, rect((0.5, 0.5), pos=(x, y), size=(330, 130)), call(operation, *args),
+                      color=BUTTON_ALT, size=44, widgets=[anim()])
+    return screen("MainMenu", [
+        # The title slides up out of the screen when a menu below it opens.
+        ui("GameName", rect((0.5, 1), pivot=(0.5, 0), pos=(0, -530), size=(900, 340)),
+           components=[image("Textures/UI/logo", preserveAspect=True), anim(scale=False, title=True)]),
+        button("PlayBtn", "PLAY", centre(130, 660, 160), call("switchScreen", "ModeSelect"), call("gameNameOut"),
+               size=64, widgets=[anim()]),
+        button("ChangeAlleyBtn", "ALLEY", centre(-45, 660, 130), call("onClickChangeAlley"),
+               color=BUTTON_ALT, size=50, widgets=[anim()]),
+        small("StatsBtn", "STATS", -170, -205, "switchScreen", "Stats"),
+        small("HighScoresBtn", "BEST", 170, -205, "switchScreen", "HighScores"),
+        small("SettingsBtn", "SETTINGS", -170, -365, "switchScreen", "Settings"),
+        small("AboutBtn", "ABOUT", 170, -365, "switchScreen", "About"),
+        ui("CheatBtn", rect((1, 1), pivot=(1, 1), pos=(0, 0), size=(140, 140)),
+           components=[image("Textures/UI/panel", [1, 1, 1, 0]), {"type": "Button", "onClick": [call("onClickCheatBtn")]}]),
+    ])
+
+
+def mode_select():
+    def count(n, x):
+        return button(f"Players{n}Btn", str(n), rect((0.5, 0.5), pos=(x, -225), size=(190, 160)), call("setGameMode", 0),
+                      call("setPlayerCount", n), call("switchScreen", "EnterName"), color=BUTTON_ALT, size=72,
+                      widgets=[anim()])
+    return screen("ModeSelect", [
+        title("CHOOSE A GAME"),
+        button("SingleBtn", "1 PLAYER", centre(250, 660, 140), call("setGameMode", 0), call("setPlayerCount", 1),
+               call("switchScreen", "EnterName"), widgets=[anim()]),
+        button("VsCpuBtn", "VS CPU", centre(80, 660, 140), call("setGameMode", 1), call("setPlayerCount", 2),
+               call("switchScreen", "EnterName"), widgets=[anim()]),
+        ui("PassLabel", centre(-85, 900, 80), components=[text("PASS AND PLAY", 46), anim()]),
+        count(2, -230), count(3, 0), count(4, 230),
+        back_button(),
+    ], backdrop=[0, 0, 0, 0.45])
+
+
+def enter_name():
+    fields = []
+    for n in range(4):
+        fields.append(ui(f"NamePlayer{n + 1}", centre(300 - n * 145, 760, 120), components=[
+            image("Textures/UI/panel", PAPER),
+            {"type": "InputField", "text": f"Player {n + 1}", "defaultText": f"Player {n + 1}", "characterLimit": 12,
+             "placeholder": f"PLAYER {n + 1}", "textComponent": "Text"}, anim(),
+        ], children=[label("Text", f"Player {n + 1}", rect((0, 0), (1, 1), size=(-40, 0)), size=52, color=INK)]))
+    return screen("EnterName", [title("ENTER NAMES")] + fields + [
+        button("StartBtn", "START", centre(-300, 660, 150), call("onClickStartGameBtn"), size=60, widgets=[anim()]),
+        back_button(),
+    ], backdrop=[0, 0, 0, 0.45])
+
+
+def about():
+    links = [("FacebookBtn", "FACEBOOK", "goToFacebook"), ("TwitterBtn", "TWITTER", "goToTwitter"),
+             ("YouTubeBtn", "YOUTUBE", "goToYouTube"), ("GameCenterBtn", "GAME CENTER", "goToGameCenter"),
+             ("NoAdsBtn", "NO ADS", "onClickBuyAdFreeGame"), ("WebsiteBtn", "WEBSITE", "goToWebsite")]
+    buttons = [button(name, caption, rect((0.5, 0.5), pos=(-175 + 350 * (k % 2), -40 - 140 * (k // 2)), size=(330, 115)),
+                      call(op), color=BUTTON_ALT, size=34, widgets=[anim()])
+               for k, (name, caption, op) in enumerate(links)]
+    return screen("About", [
+        title("KEGLARO", size=96),
+        ui("Version", centre(330, 900, 60), components=[text("", 40, [0.8, 0.84, 0.95, 1]), shared_value("version"),
+                                                        anim()]),
+        ui("Texts", centre(175, 900, 200), components=[
+            text("TEN-PIN BOWLING\nFOR ONE TO FOUR PLAYERS.\nSLIDE THE BALL, SWIPE UP TO THROW.", 40), anim()]),
+    ] + buttons + [back_button()], backdrop=[0, 0, 0, 0.55])
+
+
+def in_game_widgets(screen_obj):
+    """The in-game screen's widgets: the pause button shrinks with the transition and the
+    bottom text blinks."""
+    for child in screen_obj["children"]:
+        if child["name"] == "PauseBtn":
+            child["components"].append(anim())
+        if child["name"] == "BottomBlinkingText":
+            child["components"] += [{"type": "CanvasGroup"}, {"type": "blinkingText"}]
+    return screen_obj
+
+
+def pause():
+    def item(name, caption, y, operation, *args, color=BUTTON_ALT, size=52, text_color=WHITE):
+        return button(name, caption, centre(y, 660, 130), call(operation, *args), color=color, size=size,
+                      text_color=text_color, widgets=[anim()])
+    return screen("Pause", [
+        title("PAUSED", size=96),
+        item("ResumeBtn", "RESUME", 260, "backButtonFunctions", color=BUTTON, size=58),
+        item("HelpBtn", "HOW TO PLAY", 105, "onClickHelp", size=48),
+        item("SettingsBtn", "SETTINGS", -50, "switchScreen", "Settings"),
+        item("RestartBtn", "RESTART", -205, "askRestartGame"),
+        item("QuitBtn", "MAIN MENU", -360, "askQuitGame", color=BUTTON_LIGHT, text_color=INK),
+    ], backdrop=[0, 0, 0, 0.6])
+
+
+def message_box():
+    box = ui("BG", centre(0, 900, 480), components=[image("Textures/UI/panel", [0.09, 0.11, 0.27, 0.98]), anim()],
+             children=[
+        ui("Message", rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -70), size=(-110, 120)), components=[
+            dict(text("", 50), charWidthEm=0.72), {"type": "LayoutElement"},
+            {"type": "messageBoxScript", "paddingTop": 70, "paddingBottom": 60, "buttonsHeight": 170}]),
+        ui("Buttons", rect((0, 0), (1, 0), pivot=(0.5, 0), pos=(0, 40), size=(-80, 130)), children=[
+            button("Btn1", "CANCEL", rect((0, 0), (0.5, 1), pos=(-12, 0), size=(-24, 0)), call("backButtonFunctions"),
+                   color=BUTTON_LIGHT, text_color=INK, size=48),
+            button("Btn2", "YES", rect((0.5, 0), (1, 1), pos=(12, 0), size=(-24, 0)), call("messageBoxOnYes"), size=48),
+            button("OkBtn", "OK", rect((0.5, 0.5), size=(420, 130)), call("backButtonFunctions"), size=52),
+        ]),
+    ])
+    return ui("MessageBox", full(), children=[
+        ui("Backdrop", full(), components=[image("", [0, 0, 0, 0.6]), {"type": "CanvasGroup"},
+                                           anim(scale=False, alpha=True)]),
+        box])
+
+
+def help_screen():
+    lane = [0.86, 0.66, 0.42, 1]
+    ball = [0.2, 0.35, 0.95, 1]
+
+    def dots(points):
+        return [ui(f"Dot{k}", rect((0.5, 0), pos=(x, y), size=(16, 16)),
+                   components=[image("Textures/UI/buttonRound", [1, 1, 1, 0.35 + 0.5 * k / max(1, len(points) - 1)],
+                                     raycastTarget=False)]) for k, (x, y) in enumerate(points)]
+
+    def picture(kids):
+        return ui("Picture", rect((0, 0.5), pivot=(0, 0.5), pos=(20, 0), size=(250, 250)), children=[
+            ui("Lane", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 5), size=(110, 240)),
+               components=[image("Textures/UI/panel", lane, raycastTarget=False)]),
+            ui("Pins", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -14), size=(70, 40)), children=[
+                ui(f"Pin{k}", rect((0.5, 0.5), pos=(-24 + 24 * k, 0), size=(20, 40)),
+                   components=[image("Textures/UI/pinIconUp", raycastTarget=False)]) for k in range(3)]),
+        ] + kids)
+
+    def ball_at(x, y):
+        return ui("Ball", rect((0.5, 0), pos=(x, y), size=(56, 56)),
+                  components=[image("Textures/UI/buttonRound", ball, raycastTarget=False)])
+
+    def finger(x, y, widgets=()):
+        return ui("Finger", rect((0.5, 0), pos=(x, y), size=(76, 76)),
+                  components=[image("Textures/UI/ring", GOLD, raycastTarget=False)] + list(widgets))
+
+    swipe = picture(dots([(0, 70 + 18 * k) for k in range(6)]) + [
+        ball_at(0, 38),
+        ui("Arrow", rect((0.5, 0), pos=(0, 196), size=(60, 60)), rotation=[0, 0, 90],
+           components=[image("Textures/UI/arrow", GOLD, raycastTarget=False)]),
+        finger(0, 38, [{"type": "uiPingPongAnim", "speedVal": 20, "distanceVal": 40}]),
+    ])
+    hook = picture(dots([(34 - 6 * k * k / 2.5, 66 + 28 * k) for k in range(6)]) + [
+        ball_at(34, 38),
+        finger(34, 38, [{"type": "uiPingPongAnim", "speedVal": 30, "distanceVal": 30, "isFlipped": True}]),
+    ])
+    card_cells = [ui(f"Cell{k}", rect((0, 0.5), pivot=(0, 0.5), pos=(6 + 42 * k, 0), size=(40, 56)),
+                     components=[image("", PAPER, raycastTarget=False)]) for k in range(5)]
+    scorecard = ui("Picture", rect((0, 0.5), pivot=(0, 0.5), pos=(20, 0), size=(250, 250)), children=[
+        ui("Card", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -20), size=(222, 70)),
+           components=[image("", INK, raycastTarget=False)], children=card_cells),
+        ui("ArrowBack", rect((0.5, 1), pivot=(0.5, 1), pos=(0, -110), size=(100, 80)),
+           components=[image("Textures/UI/panel", [0, 0, 0, 0.35], raycastTarget=False)], children=[
+            ui("Arrow", rect((0.5, 0.5), size=(62, 46)), rotation=[0, 0, -90],
+               components=[image("Textures/UI/arrow", raycastTarget=False)])]),
+        ui("Finger", rect((0.5, 1), pivot=(0.5, 0.5), pos=(0, -150), size=(100, 100)),
+           components=[image("Textures/UI/ring", GOLD, raycastTarget=False),
+                       {"type": "rotateObject", "rotationDir": [0, 0, 30]}]),
+    ])
+
+    def panel(name, y, pic, caption):
+        return ui(name, centre(y, 920, 280), components=[image("Textures/UI/panel", [0.09, 0.11, 0.27, 0.9]), anim()],
+                  children=[pic, ui("Caption", rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(285, 0), size=(-310, -30)),
+                                    components=[text(caption, 38, align="left")])])
+    return screen("Help", [
+        title("HOW TO PLAY", top=250, size=84, h=120),
+        panel("Swipe", 305, swipe, "SLIDE THE BALL LEFT OR RIGHT, THEN SWIPE UP TO THROW."),
+        panel("Hook", 0, hook, "TO CURVE IT, SLIDE YOUR FINGER WHILE THE BALL ROLLS, OR HOOK AT THE END OF THE SWIPE "
+                               "(SEE SETTINGS)."),
+        panel("Scorecard", -305, scorecard, "TAP THE ARROW AT THE TOP FOR THE SCORECARD. TAP THE BALL TWICE TO "
+                                            "CHANGE IT."),
+        ui("TapToStart", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 150), size=(900, 90)),
+           components=[text("TAP ANYWHERE TO START", 54, GOLD), {"type": "CanvasGroup"}, {"type": "blinkingText"}]),
+    ], backdrop=[0, 0, 0, 0.62])
+
+
+def settings():
+    row_back = [1, 1, 1, 0.08]
+
+    def row(name, caption, y, on_change, knob_off, knob_on, size, extra_components=(), children=(), knob_on_size=None):
+        return ui(name, centre(y, 920, 120), components=[
+            image("Textures/UI/panel", row_back),
+            {"type": "Toggle", "isOn": True, "graphic": "Checkmark", "onValueChanged": on_change}] +
+            list(extra_components) + [anim()],
+            children=[
+                label("Label", caption, rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(40, 0), size=(-290, 0)), size=40,
+                      align="left"),
+                ui("Background", rect((1, 0.5), pivot=(1, 0.5), pos=(-30, 0), size=size),
+                   components=[image(knob_off, raycastTarget=False)]),
+                ui("Checkmark", rect((1, 0.5), pivot=(0.5, 0.5), pos=(-30 - size[0] / 2, 0), size=knob_on_size or size),
+                   components=[image(knob_on, raycastTarget=False)]),
+            ] + list(children))
+
+    def info(tip, other):
+        # Opens this option's tooltip and closes the other's.
+        return ui("InfoBtn", rect((1, 0.5), pivot=(1, 0.5), pos=(-140, 0), size=(76, 76)), components=[
+            image("Textures/UI/buttonRound", [1, 1, 1, 0.22]),
+            {"type": "Button", "onClick": [
+                call("toggleTooltip", target=f"Canvas/Settings/{tip}", component="tooltipScript"),
+                call("hideTooltip", target=f"Canvas/Settings/{other}", component="tooltipScript"),
+                call("playButtonClickSound")]}],
+            children=[label("Text", "?", full(), size=46)])
+
+    def tooltip(name, caption):
+        return ui(name, centre(-420, 900, 140), components=[
+            image("Textures/UI/panel", [0.98, 0.9, 0.55, 1], raycastTarget=False), {"type": "CanvasGroup"},
+            {"type": "tooltipScript", "animAlpha": True}],
+            children=[label("Text", caption, rect((0, 0), (1, 1), size=(-50, -20)), size=36, color=INK)])
+
+    sound = row("SoundToggle", "SOUND EFFECTS", 290, [call("onSoundEnabledToggle")], "Textures/UI/toggleOff",
+                "Textures/UI/toggleOn", (150, 75),
+                [{"type": "toggleOnEnabled", "targetGameObject": "ball", "targetScript": "mainScript",
+                  "targetVariable": "soundEnabled"}])
+    return screen("Settings", [
+        title("SETTINGS"),
+        sound,
+        ui("MusicLabel", centre(170, 920, 70), components=[text("MUSIC", 44, align="left"), anim()]),
+        ui("MusicSlider", centre(90, 860, 56), components=[
+            {"type": "Slider", "value": 0.55, "minValue": 0, "maxValue": 1, "handleRect": "Handle", "fillRect": "Fill",
+             "onValueChanged": [call("onMusicSliderValueChange")]}, anim()],
+           children=[
+               ui("Track", rect((0, 0.5), (1, 0.5), size=(0, 30)),
+                  components=[image("Textures/UI/sliderBar", [1, 1, 1, 0.28])]),
+               ui("Fill", rect((0, 0.5), (0.55, 0.5), size=(0, 30)),
+                  components=[image("Textures/UI/sliderBar", [0.2, 0.78, 0.35, 1], raycastTarget=False)]),
+               ui("Handle", rect((0, 0.5), size=(90, 90)), components=[image("Textures/UI/sliderKnob")])]),
+        ui("SpinLabel", centre(-20, 920, 70), components=[text("SPIN", 44, align="left"), anim()]),
+        row("SpinToggle1", "STEER AFTER THE THROW", -120, [call("setSpinToggleOption", True)], "Textures/UI/ring",
+            "Textures/UI/buttonRound", (70, 70), children=[info("SpinTooltip1", "SpinTooltip2")], knob_on_size=(38, 38)),
+        row("SpinToggle2", "HOOK IN THE SWIPE", -250, [call("setSpinToggleOption", False)], "Textures/UI/ring",
+            "Textures/UI/buttonRound", (70, 70), children=[info("SpinTooltip2", "SpinTooltip1")], knob_on_size=(38, 38)),
+        tooltip("SpinTooltip1", "SLIDE YOUR FINGER LEFT OR RIGHT WHILE THE BALL ROLLS TO CURVE IT."),
+        tooltip("SpinTooltip2", "SWING OUT AND BACK AT THE END OF THE SWIPE TO HOOK THE BALL."),
+        back_button(),
+    ], backdrop=[0, 0, 0, 0.6])
+
+
+
+def rate_game_msg():
+    """The rate prompt, an overlay over the menus outside the screens."""
+    def answer(operation):
+        return call(operation, target="Canvas/RateGameMsg", component="rateGameMsgScript")
+    return ui("RateGameMsg", full(), components=[{"type": "rateGameMsgScript"}], children=[
+        ui("BG", full(), components=[image("", [0, 0, 0, 0.6]), {"type": "CanvasGroup"}], children=[
+            ui("Box", centre(0, 900, 520), components=[image("Textures/UI/panel", [0.09, 0.11, 0.27, 0.98])], children=[
+                ui("Star", rect((0.5, 1), pos=(0, 0), size=(150, 150)),
+                   components=[image("Textures/UI/star", GOLD, raycastTarget=False)]),
+                ui("Message", rect((0, 1), (1, 1), pivot=(0.5, 1), pos=(0, -100), size=(-100, 190)),
+                   components=[dict(text("", 46), charWidthEm=0.72)]),
+                button("RateBtn", "RATE NOW", rect((0.5, 0), pivot=(0.5, 0), pos=(175, 50), size=(330, 130)),
+                       answer("callbackRateGame"), size=48),
+                button("LaterBtn", "LATER", rect((0.5, 0), pivot=(0.5, 0), pos=(-175, 50), size=(330, 130)),
+                       answer("hideMessage"), color=BUTTON_LIGHT, text_color=INK, size=48),
+            ])])])
 
 def selection_toggle(caption, on_change):
     """A toggle with its state at a glance: the switch picture, and its on picture shown while on."""
@@ -732,36 +1071,68 @@ def change_alley_screen():
     ])
 
 
+def ads_and_promotion():
+    """The banner strip at the bottom (100 units high: the menus' widgets move up by as much while
+    it shows), the full-screen house-ad slot and the new-game promotion panel, over everything."""
+    def close_button(name, *actions):
+        return ui(name, rect((1, 1), pivot=(1, 1), pos=(-30, -30), size=(130, 130)), components=[
+            image("Textures/UI/buttonRound", [0, 0, 0, 0.7]), {"type": "Button", "onClick": list(actions)}],
+            children=[label("Text", "X", full(), size=64)])
+
+    def promo(operation):
+        return call(operation, target="Canvas/MoreGames", component="newGamePromo")
+
+    banner = ui("BannerAdPlace", rect((0.5, 0), pivot=(0.5, 0), size=(1080, 100)), active=False,
+                components=[image("", [0, 0, 0, 0.6])], children=[
+                    ui("Ad", full(), active=False, components=[image("Textures/HouseAds/banner0"), {"type": "Button"}])])
+    full_screen_ad = ui("HouseAdFull", full(), active=False, children=[
+        ui("Backdrop", full(), components=[image("", [0, 0, 0, 0.92])]),
+        ui("Picture", centre(0, 900, 1600), components=[image("", preserveAspect=True), {"type": "Button"}]),
+        label("AdLabel", "AD", rect((0, 1), pivot=(0, 1), pos=(30, -40), size=(120, 70)), size=40,
+              color=[1, 1, 1, 0.7]),
+        close_button("CloseBtn"),
+    ])
+    more_games = ui("MoreGames", full(), components=[{"type": "newGamePromo"}], children=[
+        ui("Loading", full(), active=False, children=[
+            ui("Round", centre(0, 150, 150), components=[image("Textures/UI/loadingRing", GOLD, raycastTarget=False)]),
+            ui("ErrorText", centre(-200, 900, 120), active=False,
+               components=[text("THE NEW GAME COULD NOT BE LOADED", 40)]),
+        ]),
+        ui("BGBlack", full(), active=False, components=[image("", [0, 0, 0, 0.94])], children=[
+            ui("ImagePlace", centre(0, 900, 1600), children=[
+                ui("Image", full(), components=[{"type": "RawImage"},
+                                                {"type": "Button", "onClick": [promo("onClickMoreGamesImage")]}])]),
+            close_button("CloseBtn", promo("onClickMoreGamesClose")),
+        ]),
+        button("GoToMoreGamesStore", "GET IT", centre(-860, 500, 120), promo("goToMoreGamesStore"),
+               click_sound=False),
+    ])
+    more_games["children"][-1]["active"] = False
+    return [banner, full_screen_ad, more_games]
+
+
 def canvas():
     screens = [
         main_menu(), mode_select(), enter_name(),
-        simple("About", "KEGLARO", "TEN-PIN BOWLING\n\nSLIDE THE BALL, SWIPE UP TO THROW.\nMADE WITH CARE."),
+        about(),
         ball_select_screen(),
-        simple("Stats", "STATISTICS", ""),
-        in_game(), pause(), game_over(),
-        screen("MessageBox", [ui("Panel", centre(0, 900, 500), components=[image("Textures/UI/panel", PANEL)],
-                                 children=[label("Text", "", centre(60, 820, 300), size=46)])],
-               backdrop=[0, 0, 0, 0.5]),
-        screen("Help", [
-            label("Title", "HOW TO PLAY", centre(620, 900, 130), size=80, color=GOLD),
-            label("Texts", "SLIDE THE BALL LEFT OR RIGHT\n\nSWIPE UP TO THROW\n\nSLIDE WHILE IT ROLLS TO CURVE IT\n\n"
-                           "TAP TWICE ON THE BALL TO CHOOSE ANOTHER\n\nTAP ANYWHERE TO START", centre(0, 960, 1000), size=46),
-        ], backdrop=[0, 0, 0, 0.6]),
+        stats(),
+        in_game_widgets(in_game()), pause(), game_over(),
+        message_box(),
+        help_screen(),
         settings(),
-        screen("HighScores", [
-            label("Title", "HIGH SCORES", centre(620, 900, 130), size=80, color=GOLD),
-            label("Texts", "", centre(60, 900, 800), size=52),
-            ui("GameCenterBtn", centre(-420, 400, 110), components=[image("Textures/UI/button", BUTTON_ALT),
-                                                                    {"type": "Button", "onClick": [call("goToGameCenter")]}]),
-            button("BackBtn", "BACK", centre(-600, 400, 120), call("backButtonFunctions"), color=PANEL, size=44),
-        ], backdrop=[0, 0, 0, 0.55]),
+        high_scores(),
         change_alley_screen(),
     ]
     return {"name": "Canvas", "rect": rect((0, 0), pivot=(0, 0), size=(1080, 1920)),
-            "components": [{"type": "Canvas", "referenceWidth": 1080, "referenceHeight": 1920, "matchWidthOrHeight": 0.5}],
-            "children": [ui("BannerAdPlace", rect((0.5, 1), pivot=(0.5, 1), size=(1080, 170)), active=False,
-                            components=[image("Textures/UI/panel", [0, 0, 0, 0.4])])] + screens + [
-                ui("RateGameMsg", centre(0, 900, 600), components=[{"type": "rateGameMsgScript"}])]}
+            "components": [{"type": "Canvas", "referenceWidth": 1080, "referenceHeight": 1920, "matchWidthOrHeight": 0.5},
+                           {"type": "ButtonListnerScript"}],
+            "children": screens + [rate_game_msg()] + ads_and_promotion()}
+
+
+# Asset folders a background load of this scene reads ahead, beyond what the data names: the
+# controller's sound catalogue, the music, the ball and alley pictures it picks in code.
+PRELOAD = ["Meshes", "Textures", "Sounds", "Musics"]
 
 
 def dumps(value, indent=0):
@@ -785,7 +1156,7 @@ def main():
     objects = world()
     objects.append(canvas())
     objects.append({"name": "EventSystem", "components": [{"type": "EventSystem"}]})
-    scene = {"templates": {"pin": PIN_TEMPLATE}, "objects": objects}
+    scene = {"templates": {"pin": PIN_TEMPLATE}, "objects": objects, "preload": PRELOAD}
     with open(OUT, "w") as f:
         f.write("// The game scene. Made by tools/scenes/make_game_scene.py; edit that and run it again.\n")
         f.write(dumps(scene))

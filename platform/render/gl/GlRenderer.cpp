@@ -397,6 +397,19 @@ void GlRenderer::createPictureTexture(int id, int width, int height, const unsig
   m.runtimeTextures[id] = gl::uploadRgba(rgba, width, height, true);
 }
 
+void GlRenderer::preloadMesh(const std::string& path, const MeshData& data) {
+  Impl& m = *impl_;
+  if (m.meshes.count(path) || data.indices.empty()) return;
+  m.meshes.emplace(path, uploadMesh(data));
+}
+
+void GlRenderer::preloadTexture(const std::string& path, int width, int height, const unsigned char* rgba,
+                                bool hasAlpha) {
+  Impl& m = *impl_;
+  if (m.resourceTextures.count(path) || width <= 0 || height <= 0 || !rgba) return;
+  m.resourceTextures.emplace(path, gl::uploadRgba(rgba, width, height, hasAlpha));
+}
+
 void GlRenderer::destroyTexture(int id) {
   Impl& m = *impl_;
   const auto it = m.runtimeTextures.find(id);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/render/Camera.h"
@@ -60,6 +61,9 @@ class GlRenderer : public RenderDevice {
   /// Into the camera's render texture, or into the framebuffer of the last drawFrame.
   void renderCamera(Camera& camera) override;
   void setInvertCulling(bool inverted) override;
+  void preloadMesh(const std::string& path, const MeshData& mesh) override;
+  void preloadTexture(const std::string& path, int width, int height, const unsigned char* rgba,
+                      bool hasAlpha) override;
 
   struct Impl;
 

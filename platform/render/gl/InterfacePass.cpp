@@ -5,6 +5,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/gl/RendererImpl.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/InputField.h"
 #include "platform/ui/Selectable.h"
 
 namespace kg {
@@ -60,7 +62,15 @@ void GlRenderer::Impl::drawInterface(Scene& scene, int width, int height) {
     auto* canvas = root->getComponent<Canvas>();
     if (!canvas || !canvas->isActiveAndEnabled()) continue;
     canvas->applyScale();  // the screen may have changed since the canvas's own frame step
+    // A layout centred on a wider screen is cut at its own edges, so what slides out of it to
+    // hide stays hidden, as on a screen of its own shape.
+    const Rect area = root->requireRectTransform().screenRect();
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(static_cast<GLint>(std::floor(area.x)), static_cast<GLint>(std::floor(area.y)),
+              static_cast<GLsizei>(std::ceil(area.width)), static_cast<GLsizei>(std::ceil(area.height)));
     drawElement(*root, canvas->scaleFactor(), glm::mat3(1.0f));
+    flushInterface();
+    glDisable(GL_SCISSOR_TEST);
   }
   flushInterface();
 
@@ -95,18 +105,44 @@ void GlRenderer::Impl::drawElement(GameObject& obj, float canvasScale, const glm
       color.a *= effectiveAlpha(obj);
       if (color.a <= 0.0f) continue;
       if (const auto* image = dynamic_cast<const Image*>(g)) {
-        drawImage(*image, color);
+        drawImage(*image, color, canvasScale);
       } else if (const auto* raw = dynamic_cast<const RawImage*>(g)) {
         drawRawImage(*raw, color);
       } else if (const auto* text = dynamic_cast<const Text*>(g)) {
-        drawText(*text, color, canvasScale);
+        const float end = drawText(*text, color, canvasScale);
+        // The caret of a focused input field, after the text it shows.
+        const Transform* parent = obj.transform().parent();
+        const InputField* field = parent ? parent->gameObject().getComponent<InputField>() : nullptr;
+        if (field && field->shownText() == text && field->caretVisible()) drawCaret(*text, end, color, canvasScale);
       }
+    }
+    for (const auto& c : obj.components()) {
+      if (const auto* particles = dynamic_cast<const ParticleSystem*>(c.get()))
+        drawInterfaceParticles(*particles, canvasScale, effectiveAlpha(obj));
     }
   }
   for (Transform* child : obj.transform().children()) drawElement(child->gameObject(), canvasScale, placement);
 }
 
-void GlRenderer::Impl::drawImage(const Image& image, Vec4 color) {
+// Particles of an interface element: their world offsets from the emitter are canvas units,
+// drawn about the element's centre (x right, y up), above what the element itself shows.
+void GlRenderer::Impl::drawInterfaceParticles(const ParticleSystem& ps, float canvasScale, float alpha) {
+  if (!ps.isActiveAndEnabled() || ps.particleCount() == 0 || alpha <= 0.0f) return;
+  const Rect r = ps.gameObject().requireRectTransform().screenRect();
+  const Vec2 centre = r.min() + Vec2(r.width, r.height) * 0.5f;
+  const Vec3 emitter = ps.transform().position();
+  const gl::Texture& tex = ps.texture.empty() ? softDot : resourceTexture(ps.scene().services().resources, ps.texture);
+  for (const Particle& p : ps.particles()) {
+    Vec4 c = ps.colorOf(p);
+    c.a *= alpha;
+    if (c.a <= 0.0f) continue;
+    const Vec2 at = centre + Vec2(p.position.x - emitter.x, p.position.y - emitter.y) * canvasScale;
+    const Vec2 half(p.size * 0.5f * canvasScale);
+    quad(tex, at - half, at + half, {0.0f, 0.0f}, {1.0f, 1.0f}, c);
+  }
+}
+
+void GlRenderer::Impl::drawImage(const Image& image, Vec4 color, float canvasScale) {
   ScreenBox box = boxOf(image.gameObject().requireRectTransform().screenRect());
   if (box.hi.x <= box.lo.x || box.hi.y <= box.lo.y) return;
   const gl::Texture& tex =
@@ -124,6 +160,35 @@ void GlRenderer::Impl::drawImage(const Image& image, Vec4 color) {
   // Texture coordinates of the box's corners (a turned-over box shows the picture mirrored).
   auto uvAt = [&](Vec2 f) { return Vec2(box.flipX ? 1.0f - f.x : f.x, box.flipY ? 1.0f - f.y : f.y); };
 
+  const bool sliced = image.type == ImageType::Sliced && !image.sprite.empty() && tex.width > 0 && tex.height > 0 &&
+                      (image.border.x > 0 || image.border.y > 0 || image.border.z > 0 || image.border.w > 0);
+  if (sliced) {
+    // Nine pieces: the corners keep their size on screen (shrinking with the element's own
+    // scale, as everything in it does), the edges and the middle stretch.
+    const Rect local = image.gameObject().requireRectTransform().rect();
+    const Vec2 size = box.hi - box.lo;
+    const float sx = local.width != 0.0f ? size.x / (std::abs(local.width) * canvasScale) : 1.0f;
+    const float sy = local.height != 0.0f ? size.y / (std::abs(local.height) * canvasScale) : 1.0f;
+    const float k = image.borderScale * canvasScale;
+    const Vec4 b = image.border;
+    const auto xs = sliceLines(box.lo.x, box.hi.x, (box.flipX ? b.z : b.x) * k * sx, (box.flipX ? b.x : b.z) * k * sx);
+    const auto ys = sliceLines(box.lo.y, box.hi.y, (box.flipY ? b.w : b.y) * k * sy, (box.flipY ? b.y : b.w) * k * sy);
+    const float tw = static_cast<float>(tex.width), th = static_cast<float>(tex.height);
+    const float us[4] = {0.0f, b.x / tw, 1.0f - b.z / tw, 1.0f};
+    const float vs[4] = {0.0f, b.y / th, 1.0f - b.w / th, 1.0f};
+    for (int row = 0; row < 3; ++row) {
+      for (int col = 0; col < 3; ++col) {
+        if (xs[col + 1] <= xs[col] || ys[row + 1] <= ys[row]) continue;
+        // Pieces are placed in screen order; a turned-over box takes them mirrored.
+        const int uc = box.flipX ? 2 - col : col, vr = box.flipY ? 2 - row : row;
+        Vec2 uvLo(us[uc], vs[vr]), uvHi(us[uc + 1], vs[vr + 1]);
+        if (box.flipX) std::swap(uvLo.x, uvHi.x);
+        if (box.flipY) std::swap(uvLo.y, uvHi.y);
+        quad(tex, {xs[col], ys[row]}, {xs[col + 1], ys[row + 1]}, uvLo, uvHi, color);
+      }
+    }
+    return;
+  }
   if (image.type != ImageType::Filled) {
     quad(tex, box.lo, box.hi, uvAt({0, 0}), uvAt({1, 1}), color);
     return;
@@ -202,15 +267,26 @@ void GlRenderer::Impl::drawRawImage(const RawImage& image, Vec4 color) {
   quad(*tex, box.lo, box.hi, uvLo, uvHi, color);
 }
 
-void GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale) {
-  if (text.text.empty() || text.fontSize <= 0.0f || canvasScale <= 0.0f) return;
+void GlRenderer::Impl::drawCaret(const Text& text, float x, Vec4 color, float canvasScale) {
+  const ScreenBox box = boxOf(text.gameObject().requireRectTransform().screenRect());
+  const float h = text.fontSize * 1.1f * canvasScale;
+  const float w = std::max(2.0f, text.fontSize * 0.08f * canvasScale);
+  const float mid = (box.lo.y + box.hi.y) * 0.5f;
+  x = std::clamp(x, box.lo.x, box.hi.x - w);
+  quad(white, {x, mid - h * 0.5f}, {x + w, mid + h * 0.5f}, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
+}
+
+float GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale) {
   const RectTransform& rt = text.gameObject().requireRectTransform();
-  const Rect local = rt.rect();
   const ScreenBox box = boxOf(rt.screenRect());
+  const int align = static_cast<int>(text.alignment) % 3;
+  const float emptyAt = align == 0 ? box.lo.x : align == 1 ? (box.lo.x + box.hi.x) * 0.5f : box.hi.x;
+  if (text.text.empty() || text.fontSize <= 0.0f || canvasScale <= 0.0f) return emptyAt;
+  const Rect local = rt.rect();
   // The scale of this element on screen beyond the canvas's own (scale animations).
   const float sx = local.width != 0.0f ? (box.hi.x - box.lo.x) / (std::abs(local.width) * canvasScale) : 1.0f;
   const float sy = local.height != 0.0f ? (box.hi.y - box.lo.y) / (std::abs(local.height) * canvasScale) : 1.0f;
-  if (sx <= 0.0f || sy <= 0.0f) return;
+  if (sx <= 0.0f || sy <= 0.0f) return emptyAt;
   const float q = quantizedScale(std::max(sx, sy));
 
   const int pixelSize = static_cast<int>(std::lround(text.fontSize * canvasScale * q));
@@ -222,10 +298,12 @@ void GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale)
   const int row = static_cast<int>(text.alignment) / 3;  // 0 upper, 1 middle, 2 lower
   const gl::TextBlock* block =
       texts.get(text.text, pixelSize, text.bold, wrapWidth, static_cast<gl::TextAlign>(column), text.lineSpacing);
-  if (!block) return;
+  if (!block) return emptyAt;
 
   const float bw = static_cast<float>(block->width), bh = static_cast<float>(block->height);
-  const float x = column == 0 ? 0.0f : column == 1 ? (boxWidth - bw) * 0.5f : boxWidth - bw;
+  float x = column == 0 ? 0.0f : column == 1 ? (boxWidth - bw) * 0.5f : boxWidth - bw;
+  // A clipped text too wide for its box shows its start, or its end.
+  if (text.clip && bw > boxWidth) x = text.showEnd ? boxWidth - bw : 0.0f;
   const float y = row == 0 ? boxHeight - bh : row == 1 ? (boxHeight - bh) * 0.5f : 0.0f;
   // From the raster's scale to the screen; at rest that is 1 and the text lands on whole pixels.
   const float fx = sx / q, fy = sy / q;
@@ -236,7 +314,16 @@ void GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale)
   tex.name = block->texture;
   tex.width = block->width;
   tex.height = block->height;
-  quad(tex, lo, hi, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
+  if (!text.clip) {
+    quad(tex, lo, hi, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
+    return hi.x;
+  }
+  // Cut the quad and its texture coordinates to the box.
+  const Vec2 clo = glm::max(lo, box.lo), chi = glm::min(hi, box.hi);
+  if (chi.x <= clo.x || chi.y <= clo.y) return std::clamp(hi.x, box.lo.x, box.hi.x);
+  const Vec2 span = hi - lo;
+  quad(tex, clo, chi, (clo - lo) / span, (chi - lo) / span, color);
+  return chi.x;
 }
 
 void GlRenderer::Impl::quad(const gl::Texture& texture, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 color) {

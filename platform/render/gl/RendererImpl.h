@@ -21,6 +21,7 @@ class RectTransform;
 class Image;
 class RawImage;
 class Text;
+class ParticleSystem;
 
 /// Vertex of the interface and of particles: position, texture coordinate, colour.
 struct ColorVertex {
@@ -58,9 +59,13 @@ struct GlRenderer::Impl {
   /// Draws an element and its children; `placement` maps the element's unturned screen
   /// rectangle to the screen (the turns of its ancestors about their pivots).
   void drawElement(GameObject& obj, float canvasScale, const glm::mat3& placement);
-  void drawImage(const Image& image, Vec4 color);
+  void drawImage(const Image& image, Vec4 color, float canvasScale);
   void drawRawImage(const RawImage& image, Vec4 color);
-  void drawText(const Text& text, Vec4 color, float canvasScale);
+  void drawInterfaceParticles(const ParticleSystem& ps, float canvasScale, float alpha);
+  /// Returns the right end of the drawn text on screen (x, pixels), or the aligned start of
+  /// an empty text: where a typing caret goes.
+  float drawText(const Text& text, Vec4 color, float canvasScale);
+  void drawCaret(const Text& text, float x, Vec4 color, float canvasScale);
   void quad(const gl::Texture& texture, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 color);
   void triangles(const gl::Texture& texture, const std::vector<ColorVertex>& vertices);
   /// The sampler for a texture: tiled or clamped, with mipmaps when it has them.

@@ -59,81 +59,71 @@ struct PassInput {
   Frustum frustum;
 };
 
-}  // namespace
+/// Where a camera draws: the screen, or the render texture it targets.
+struct PassTarget {
+  int textureId = 0;  // the target texture's id, 0 for the screen
+  GLuint framebuffer = 0;
+  int width = 0, height = 0;
+};
 
-void GlRenderer::Impl::renderCamera(Camera& camera) {
-  const int targetId = camera.targetTexture();
-  GLuint framebuffer = screenFramebuffer;
-  int width = screenWidth, height = screenHeight;
-  if (targetId != 0) {
-    const gl::Texture* t = runtimeTexture(targetId);
-    if (!t || !t->framebuffer) {
-      warnOnce("target#" + std::to_string(targetId),
-               "camera '" + camera.gameObject().path() + "' renders into unknown texture " + std::to_string(targetId));
-      return;
-    }
-    framebuffer = t->framebuffer;
-    width = t->width;
-    height = t->height;
-  }
-  if (width <= 0 || height <= 0) return;
-
-  Scene& scene = camera.scene();
-  const Mat4 view = camera.worldToCameraMatrix();
-  const Mat4 viewProjection = camera.projectionMatrix() * view;
-  const Mat4 cameraToWorld = glm::inverse(view);
-  const Vec3 eye(cameraToWorld[3]);
-  const PassInput in{scene.services().resources, camera.cullingMask, view, Frustum(viewProjection)};
-
-  // What this camera sees.
+/// What a camera sees: meshes to draw, particle systems, and the objects whose listeners want
+/// to know before they are drawn.
+struct Visible {
   std::vector<DrawItem> items;
   std::vector<ParticleSystem*> systems;
   std::vector<GameObject*> listening;
-  auto collect = [&](auto& self, GameObject& obj) -> void {
-    if (!obj.activeInHierarchy()) return;
-    if ((in.cullingMask >> obj.layer()) & 1u) {
-      bool seen = false;
-      for (const auto& c : obj.components()) {
-        if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
-          if (!r->enabled() || r->mesh.empty()) continue;
-          Material* material = r->sharedMaterial();
-          if (!material) continue;
-          const gl::Mesh& m = mesh(in.resources, r->mesh);
-          const Mat4 model = obj.transform().localToWorldMatrix();
-          const Vec3 s = glm::abs(obj.transform().lossyScale());
-          const Vec3 center(model * Vec4(m.center, 1.0f));
-          if (!in.frustum.sees(center, m.radius * std::max({s.x, s.y, s.z}))) continue;
-          const float depth = -(in.view * Vec4(center, 1.0f)).z;
-          items.push_back({&m, r, model, depth, material->renderQueue(),
-                           glm::determinant(Mat4(glm::mat3(model))) < 0.0f, &m == &cube});
-          seen = true;
-        } else if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) {
-          if (p->isActiveAndEnabled() && p->particleCount() > 0) systems.push_back(p);
-        }
+};
+
+using Impl = GlRenderer::Impl;
+
+void collectVisible(Impl& r, const PassInput& in, GameObject& obj, Visible& out) {
+  if (!obj.activeInHierarchy()) return;
+  if ((in.cullingMask >> obj.layer()) & 1u) {
+    bool seen = false;
+    for (const auto& c : obj.components()) {
+      if (auto* mr = dynamic_cast<MeshRenderer*>(c.get())) {
+        if (!mr->enabled() || mr->mesh.empty()) continue;
+        Material* material = mr->sharedMaterial();
+        if (!material) continue;
+        const gl::Mesh& m = r.mesh(in.resources, mr->mesh);
+        const Mat4 model = obj.transform().localToWorldMatrix();
+        const Vec3 s = glm::abs(obj.transform().lossyScale());
+        const Vec3 center(model * Vec4(m.center, 1.0f));
+        if (!in.frustum.sees(center, m.radius * std::max({s.x, s.y, s.z}))) continue;
+        const float depth = -(in.view * Vec4(center, 1.0f)).z;
+        out.items.push_back({&m, mr, model, depth, material->renderQueue(),
+                             glm::determinant(Mat4(glm::mat3(model))) < 0.0f, &m == &r.cube});
+        seen = true;
+      } else if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) {
+        // An interface element's particles are drawn by the interface pass, in canvas space.
+        if (p->isActiveAndEnabled() && p->particleCount() > 0 && !obj.rectTransform()) out.systems.push_back(p);
       }
-      if (seen) {
-        for (const auto& c : obj.components()) {
-          if (dynamic_cast<RenderObjectListener*>(c.get())) {
-            listening.push_back(&obj);
-            break;
-          }
+    }
+    if (seen) {
+      for (const auto& c : obj.components()) {
+        if (dynamic_cast<RenderObjectListener*>(c.get())) {
+          out.listening.push_back(&obj);
+          break;
         }
       }
     }
-    for (Transform* child : obj.transform().children()) self(self, child->gameObject());
-  };
-  for (GameObject* root : scene.roots()) collect(collect, *root);
+  }
+  for (Transform* child : obj.transform().children()) collectVisible(r, in, child->gameObject(), out);
+}
 
-  // Listeners go first: a mirror renders its reflection (another camera pass) from here.
+// Listeners go first: a mirror renders its reflection (another camera pass) from here.
+void notifyListeners(const std::vector<GameObject*>& listening, Camera& camera) {
   for (GameObject* obj : listening) {
     for (std::size_t i = 0; i < obj->components().size(); ++i) {
       Component* c = obj->components()[i].get();
       if (auto* l = dynamic_cast<RenderObjectListener*>(c); l && c->isActiveAndEnabled()) l->onWillRenderObject(camera);
     }
   }
+}
 
-  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-  glViewport(0, 0, width, height);
+void beginTarget(const PassTarget& target, const Camera& camera) {
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glViewport(0, 0, target.width, target.height);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -150,8 +140,11 @@ void GlRenderer::Impl::renderCamera(Camera& camera) {
     case Camera::ClearFlags::Nothing:
       break;
   }
+}
 
-  // Opaque near to far (less overdraw), blended far to near; queues keep their order.
+// Opaque near to far (less overdraw), blended far to near; queues keep their order.
+void drawMeshes(Impl& r, const PassInput& in, const PassTarget& target, std::vector<DrawItem>& items,
+                const Mat4& viewProjection, Vec3 eye) {
   std::stable_sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.queue != b.queue) return a.queue < b.queue;
     return a.queue > kOpaqueQueueLimit ? a.depth > b.depth : a.depth < b.depth;
@@ -161,7 +154,7 @@ void GlRenderer::Impl::renderCamera(Camera& camera) {
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  glBindSampler(1, plainSampler);
+  glBindSampler(1, r.plainSampler);
 
   gl::Program* current = nullptr;
   for (const DrawItem& item : items) {
@@ -169,18 +162,18 @@ void GlRenderer::Impl::renderCamera(Camera& camera) {
     if (!material) continue;
     const Material& mat = *material;
     const ShaderKind kind = item.missing ? ShaderKind::Lit : mat.shader();
-    gl::Program* program = kind == ShaderKind::MirrorFloor                             ? mirrorProgram.get()
-                           : (kind == ShaderKind::Unlit || kind == ShaderKind::Shadow) ? unlitProgram.get()
-                                                                                       : litProgram.get();
+    gl::Program* program = kind == ShaderKind::MirrorFloor                             ? r.mirrorProgram.get()
+                           : (kind == ShaderKind::Unlit || kind == ShaderKind::Shadow) ? r.unlitProgram.get()
+                                                                                       : r.litProgram.get();
     if (program != current) {
       current = program;
       glUseProgram(program->id());
       glUniformMatrix4fv(program->uniform("uViewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-      if (program != unlitProgram.get()) {
-        glUniform3fv(program->uniform("uLightDirection"), 1, glm::value_ptr(lighting.direction));
-        glUniform3fv(program->uniform("uLightColor"), 1, glm::value_ptr(lighting.color));
-        glUniform3fv(program->uniform("uSkyAmbient"), 1, glm::value_ptr(lighting.skyAmbient));
-        glUniform3fv(program->uniform("uGroundAmbient"), 1, glm::value_ptr(lighting.groundAmbient));
+      if (program != r.unlitProgram.get()) {
+        glUniform3fv(program->uniform("uLightDirection"), 1, glm::value_ptr(r.lighting.direction));
+        glUniform3fv(program->uniform("uLightColor"), 1, glm::value_ptr(r.lighting.color));
+        glUniform3fv(program->uniform("uSkyAmbient"), 1, glm::value_ptr(r.lighting.skyAmbient));
+        glUniform3fv(program->uniform("uGroundAmbient"), 1, glm::value_ptr(r.lighting.groundAmbient));
         glUniform3fv(program->uniform("uCameraPosition"), 1, glm::value_ptr(eye));
       }
     }
@@ -199,30 +192,30 @@ void GlRenderer::Impl::renderCamera(Camera& camera) {
     } else {
       glDisable(GL_POLYGON_OFFSET_FILL);
     }
-    glFrontFace(invertCulling != item.mirrored ? GL_CW : GL_CCW);
+    glFrontFace(r.invertCulling != item.mirrored ? GL_CW : GL_CCW);
 
     const TextureRef& mainRef = mat.mainTexture();
-    const gl::Texture& main = item.missing ? magenta
-                              : mainRef.id != 0 && mainRef.id == targetId
-                                  ? black
-                                  : materialTexture(in.resources, mainRef, white);
+    const gl::Texture& main = item.missing ? r.magenta
+                              : mainRef.id != 0 && mainRef.id == target.textureId
+                                  ? r.black
+                                  : r.materialTexture(in.resources, mainRef, r.white);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, main.name);
-    glBindSampler(0, samplerFor(main, true));
-    if (program == mirrorProgram.get()) {
+    glBindSampler(0, r.samplerFor(main, true));
+    if (program == r.mirrorProgram.get()) {
       const TextureRef& ref = mat.texture(Material::kReflectionTexture);
       const gl::Texture* reflection = nullptr;
-      if (!ref.empty() && !(ref.id != 0 && ref.id == targetId)) reflection = &materialTexture(in.resources, ref, black);
+      if (!ref.empty() && !(ref.id != 0 && ref.id == target.textureId)) reflection = &r.materialTexture(in.resources, ref, r.black);
       glActiveTexture(GL_TEXTURE1);
-      glBindTexture(GL_TEXTURE_2D, reflection ? reflection->name : black.name);
+      glBindTexture(GL_TEXTURE_2D, reflection ? reflection->name : r.black.name);
       glActiveTexture(GL_TEXTURE0);
-      glUniform2f(program->uniform("uTargetSize"), static_cast<float>(width), static_cast<float>(height));
-      glUniform1f(program->uniform("uReflection"), reflection ? kMirrorReflection : 0.0f);
+      glUniform2f(program->uniform("uTargetSize"), static_cast<float>(target.width), static_cast<float>(target.height));
+      glUniform1f(program->uniform("uReflection"), reflection ? GlRenderer::kMirrorReflection : 0.0f);
     }
 
-    if (program != unlitProgram.get()) {
+    if (program != r.unlitProgram.get()) {
       // Blended surfaces here are decals (shadows, trails): no polish highlight on them.
-      glUniform1f(program->uniform("uSpecular"), kind == ShaderKind::Transparent ? 0.0f : lighting.specular);
+      glUniform1f(program->uniform("uSpecular"), kind == ShaderKind::Transparent ? 0.0f : r.lighting.specular);
     }
     glUniformMatrix4fv(program->uniform("uModel"), 1, GL_FALSE, glm::value_ptr(item.model));
     const glm::mat3 normalMatrix = glm::inverseTranspose(glm::mat3(item.model));
@@ -234,50 +227,87 @@ void GlRenderer::Impl::renderCamera(Camera& camera) {
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glFrontFace(GL_CCW);
+}
 
-  // Particles: camera-facing quads, systems and particles back to front.
-  if (!systems.empty()) {
-    const Vec3 right(cameraToWorld[0]), up(cameraToWorld[1]);
-    auto depthOf = [&](Vec3 p) { return -(view * Vec4(p, 1.0f)).z; };
-    std::stable_sort(systems.begin(), systems.end(), [&](ParticleSystem* a, ParticleSystem* b) {
-      return depthOf(a->transform().position()) > depthOf(b->transform().position());
-    });
-    glUseProgram(spriteProgram->id());
-    glUniformMatrix4fv(spriteProgram->uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glDepthMask(GL_FALSE);
-    glBindVertexArray(spriteVao);
-    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
-    std::vector<std::pair<float, const Particle*>> order;
-    std::vector<ColorVertex> vertices;
-    for (ParticleSystem* ps : systems) {
-      const gl::Texture& tex = ps->texture.empty() ? softDot : resourceTexture(in.resources, ps->texture);
-      const bool additive = !tex.hasAlpha;
-      glBlendFuncSeparate(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-      order.clear();
-      for (const Particle& p : ps->particles()) order.emplace_back(depthOf(p.position), &p);
-      if (!additive) {
-        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-      }
-      vertices.clear();
-      for (const auto& [depth, p] : order) {
-        const Vec4 c = ps->colorOf(*p);
-        const Vec3 r = right * (p->size * 0.5f), u = up * (p->size * 0.5f);
-        const Vec3 corners[4] = {p->position - r - u, p->position + r - u, p->position + r + u, p->position - r + u};
-        const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        for (int k : {0, 1, 2, 0, 2, 3}) {
-          vertices.push_back({corners[k].x, corners[k].y, corners[k].z, uvs[k].x, uvs[k].y, c.r, c.g, c.b, c.a});
-        }
-      }
-      glActiveTexture(GL_TEXTURE0);
-      glBindTexture(GL_TEXTURE_2D, tex.name);
-      glBindSampler(0, samplerFor(tex, false));
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ColorVertex)), vertices.data(),
-                   GL_STREAM_DRAW);
-      glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+// Particles: camera-facing quads, systems and particles back to front.
+void drawParticles(Impl& r, const PassInput& in, std::vector<ParticleSystem*>& systems, const Mat4& viewProjection,
+                   const Mat4& cameraToWorld) {
+  if (systems.empty()) return;
+  const Mat4& view = in.view;
+  const Vec3 right(cameraToWorld[0]), up(cameraToWorld[1]);
+  auto depthOf = [&](Vec3 p) { return -(view * Vec4(p, 1.0f)).z; };
+  std::stable_sort(systems.begin(), systems.end(), [&](ParticleSystem* a, ParticleSystem* b) {
+    return depthOf(a->transform().position()) > depthOf(b->transform().position());
+  });
+  glUseProgram(r.spriteProgram->id());
+  glUniformMatrix4fv(r.spriteProgram->uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glBindVertexArray(r.spriteVao);
+  glBindBuffer(GL_ARRAY_BUFFER, r.spriteVbo);
+  std::vector<std::pair<float, const Particle*>> order;
+  std::vector<ColorVertex> vertices;
+  for (ParticleSystem* ps : systems) {
+    const gl::Texture& tex = ps->texture.empty() ? r.softDot : r.resourceTexture(in.resources, ps->texture);
+    const bool additive = !tex.hasAlpha;
+    glBlendFuncSeparate(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    order.clear();
+    for (const Particle& p : ps->particles()) order.emplace_back(depthOf(p.position), &p);
+    if (!additive) {
+      std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     }
+    vertices.clear();
+    for (const auto& [depth, p] : order) {
+      const Vec4 c = ps->colorOf(*p);
+      const Vec3 hr = right * (p->size * 0.5f), hu = up * (p->size * 0.5f);
+      const Vec3 corners[4] = {p->position - hr - hu, p->position + hr - hu, p->position + hr + hu,
+                               p->position - hr + hu};
+      const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+      for (int k : {0, 1, 2, 0, 2, 3}) {
+        vertices.push_back({corners[k].x, corners[k].y, corners[k].z, uvs[k].x, uvs[k].y, c.r, c.g, c.b, c.a});
+      }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex.name);
+    glBindSampler(0, r.samplerFor(tex, false));
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ColorVertex)), vertices.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
   }
+}
+
+}  // namespace
+
+void GlRenderer::Impl::renderCamera(Camera& camera) {
+  PassTarget target{camera.targetTexture(), screenFramebuffer, screenWidth, screenHeight};
+  if (target.textureId != 0) {
+    const gl::Texture* t = runtimeTexture(target.textureId);
+    if (!t || !t->framebuffer) {
+      warnOnce("target#" + std::to_string(target.textureId), "camera '" + camera.gameObject().path() +
+                                                                  "' renders into unknown texture " +
+                                                                  std::to_string(target.textureId));
+      return;
+    }
+    target.framebuffer = t->framebuffer;
+    target.width = t->width;
+    target.height = t->height;
+  }
+  if (target.width <= 0 || target.height <= 0) return;
+
+  Scene& scene = camera.scene();
+  const Mat4 view = camera.worldToCameraMatrix();
+  const Mat4 viewProjection = camera.projectionMatrix() * view;
+  const Mat4 cameraToWorld = glm::inverse(view);
+  const Vec3 eye(cameraToWorld[3]);
+  const PassInput in{scene.services().resources, camera.cullingMask, view, Frustum(viewProjection)};
+
+  Visible visible;
+  for (GameObject* root : scene.roots()) collectVisible(*this, in, *root, visible);
+  notifyListeners(visible.listening, camera);
+  beginTarget(target, camera);
+  drawMeshes(*this, in, target, visible.items, viewProjection, eye);
+  drawParticles(*this, in, visible.systems, viewProjection, cameraToWorld);
 
   glBindVertexArray(0);
   glDisable(GL_BLEND);

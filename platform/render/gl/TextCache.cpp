@@ -13,19 +13,14 @@
 #include <vector>
 
 #include "platform/core/Log.h"
+#include "platform/render/gl/FontChoice.h"
 
 namespace kg::gl {
 
-namespace {
-
-// Blocks not drawn for this many frames are freed: a screen that comes back within a couple
-// of seconds finds its texts ready, and a text that changes every frame does not pile up.
-constexpr int kKeepFrames = 120;
-
-std::string findFont(const char* pattern) {
+std::vector<std::string> fontCandidates(const char* pattern, std::size_t limit) {
+  std::vector<std::string> files;
   FcConfig* config = FcInitLoadConfigAndFonts();
-  if (!config) return {};
-  std::string file;
+  if (!config) return files;
   if (FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern))) {
     FcConfigSubstitute(config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
@@ -33,15 +28,58 @@ std::string findFont(const char* pattern) {
     if (FcPattern* match = FcFontMatch(config, pat, &result)) {
       FcChar8* path = nullptr;
       if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch && path) {
-        file = reinterpret_cast<const char*>(path);
+        files.emplace_back(reinterpret_cast<const char*>(path));
       }
       FcPatternDestroy(match);
+    }
+    if (FcFontSet* sorted = FcFontSort(config, pat, FcFalse, nullptr, &result)) {
+      for (int i = 0; i < sorted->nfont && files.size() < limit; ++i) {
+        FcChar8* path = nullptr;
+        if (FcPatternGetString(sorted->fonts[i], FC_FILE, 0, &path) != FcResultMatch || !path) continue;
+        const std::string file = reinterpret_cast<const char*>(path);
+        if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+      }
+      FcFontSetDestroy(sorted);
     }
     FcPatternDestroy(pat);
   }
   FcConfigDestroy(config);
-  return file;
+  return files;
 }
+
+FontChoice pickFont(const std::vector<std::string>& candidates) {
+  FontChoice choice;
+  if (TTF_Init() != 0) {
+    for (const std::string& file : candidates) choice.refused.push_back(file + " (" + TTF_GetError() + ")");
+    return choice;
+  }
+  for (const std::string& file : candidates) {
+    TTF_Font* font = TTF_OpenFont(file.c_str(), 16);
+    if (!font) {
+      choice.refused.push_back(file + " (" + TTF_GetError() + ")");
+      continue;
+    }
+    // A damaged file can open and still draw nothing.
+    SDL_Surface* sample = TTF_RenderUTF8_Blended(font, "Ag", SDL_Color{255, 255, 255, 255});
+    const bool draws = sample && sample->w > 0 && sample->h > 0;
+    const std::string why = sample ? "it draws nothing" : TTF_GetError();
+    if (sample) SDL_FreeSurface(sample);
+    TTF_CloseFont(font);
+    if (draws) {
+      choice.file = file;
+      break;
+    }
+    choice.refused.push_back(file + " (" + why + ")");
+  }
+  TTF_Quit();
+  return choice;
+}
+
+namespace {
+
+// Blocks not drawn for this many frames are freed: a screen that comes back within a couple
+// of seconds finds its texts ready, and a text that changes every frame does not pile up.
+constexpr int kKeepFrames = 120;
 
 // Byte length of the UTF-8 sequence that starts with `lead`.
 std::size_t utf8Step(unsigned char lead) {
@@ -99,14 +137,24 @@ struct TextCache::Impl {
     if (ttfReady) TTF_Quit();
   }
 
+  // Each font file passed over is reported once, whichever style asked for it.
+  std::vector<std::string> reported;
+
   TTF_Font* open(const char* pattern) {
-    const std::string file = findFont(pattern);
-    if (file.empty()) {
-      logWarning(std::string("font '") + pattern + "' not found through fontconfig");
+    const std::vector<std::string> candidates = fontCandidates(pattern);
+    const FontChoice choice = pickFont(candidates);
+    for (const std::string& refused : choice.refused) {
+      if (std::find(reported.begin(), reported.end(), refused) != reported.end()) continue;
+      reported.push_back(refused);
+      logWarning("font " + refused + " is missing or damaged; " +
+                 (choice.file.empty() ? std::string("no other font to use") : "using " + choice.file + " instead"));
+    }
+    if (choice.file.empty()) {
+      if (candidates.empty()) logWarning(std::string("font '") + pattern + "' not found through fontconfig");
       return nullptr;
     }
-    TTF_Font* font = TTF_OpenFont(file.c_str(), 16);
-    if (!font) logWarning("font " + file + " does not open: " + TTF_GetError());
+    TTF_Font* font = TTF_OpenFont(choice.file.c_str(), 16);
+    if (!font) logWarning("font " + choice.file + " does not open: " + TTF_GetError());
     return font;
   }
 

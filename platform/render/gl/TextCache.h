@@ -19,8 +19,9 @@ struct TextBlock {
 
 enum class TextAlign { Left, Center, Right };
 
-/// The fonts are "DejaVu Sans" and "DejaVu Sans:bold", found through fontconfig; without them
-/// texts are not drawn and one warning says so.
+/// The fonts are "DejaVu Sans" and "DejaVu Sans:bold", found through fontconfig; a font file
+/// that is missing or damaged is reported once and the next font fontconfig offers is used;
+/// without any font texts are not drawn and one warning says so.
 class TextCache {
  public:
   TextCache();

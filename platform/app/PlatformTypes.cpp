@@ -1,4 +1,4 @@
-#include "platform/scene/PlatformTypes.h"
+#include "platform/app/PlatformTypes.h"
 
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/AudioTypes.h"

@@ -1,0 +1,185 @@
+// Pin action over two wide sweeps of first balls on the real game scene, binned by the ball
+// centre's x where it reaches the head pin (z 86.75): balls set going a little way up the lane
+// over a grid of places at the head pin, entry angles, speeds and with and without a hook; and
+// balls thrown from behind the foul line over start places, leans, speeds and both spin modes'
+// pushes. Prints a table for each: throws, strikes, pins per ball, splits among the balls that
+// leave pins, pocket strikes by entry angle, and the leaves seen most often. The physics feel
+// of the lane, measured; not a speed figure.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "game/GameApp.h"
+#include "game/GameTypes.h"
+#include "game/mainScript.h"
+#include "platform/app/Application.h"
+#include "platform/core/Log.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Registry.h"
+#include "support/PinRoll.h"
+
+namespace {
+
+struct Bin {
+  const char* name;
+  float lo, hi;  // |x| at the head pin
+  int throws = 0, strikes = 0, pins = 0, splits = 0;
+};
+
+/// One sweep's table, filled ball by ball.
+struct Table {
+  std::vector<Bin> bins = {{"< 0.4 (head-on)", 0.0f, 0.4f},  {"0.4 - 0.9 (pocket)", 0.4f, 0.9f},
+                           {"  0.4 - 0.6", 0.4f, 0.6f},       {"  0.6 - 0.8", 0.6f, 0.8f},
+                           {"  0.8 - 0.9", 0.8f, 0.9f},       {"0.9 - 1.5 (light)", 0.9f, 1.5f},
+                           {"1.5 - 2.5 (thin)", 1.5f, 2.5f}};
+  std::map<std::string, int> headOnLeaves, pocketLeaves;
+  std::map<float, std::pair<int, int>> pocketByAngle;  // entry angle: strikes, throws
+  int balls = 0;
+
+  void add(const kgtest::PinOutcome& out, float degrees) {
+    ++balls;
+    if (std::isnan(out.headPinX)) return;
+    const float ax = std::fabs(out.headPinX);
+    const bool strike = out.pins == 10;
+    const bool split = !strike && kgtest::isSplit(out.fallen);
+    for (Bin& b : bins) {
+      if (ax < b.lo || ax >= b.hi) continue;
+      ++b.throws;
+      b.strikes += strike;
+      b.pins += out.pins;
+      b.splits += split;
+    }
+    if (ax >= 0.4f && ax < 0.9f) {
+      const float bucket = std::round(degrees * 2.0f) / 2.0f;
+      pocketByAngle[bucket].first += strike;
+      ++pocketByAngle[bucket].second;
+    }
+    if (!strike && ax < 0.4f) ++headOnLeaves[kgtest::leaveName(out.fallen)];
+    if (!strike && ax >= 0.4f && ax < 0.9f) ++pocketLeaves[kgtest::leaveName(out.fallen)];
+  }
+
+  void print(const char* title) const {
+    std::printf("\n%s: %d first balls\n| |x| at the head pin | throws | strikes | pins | splits among non-strikes |\n"
+                "|---|---|---|---|---|\n", title, balls);
+    for (const Bin& b : bins) {
+      const int non = b.throws - b.strikes;
+      std::printf("| %s | %d | %.0f %% | %.2f | %s |\n", b.name, b.throws,
+                  b.throws ? 100.0 * b.strikes / b.throws : 0.0,
+                  b.throws ? static_cast<double>(b.pins) / b.throws : 0.0,
+                  non ? (std::to_string(static_cast<int>(std::lround(100.0 * b.splits / non))) + " %").c_str() : "-");
+    }
+    std::printf("pocket strikes by entry angle:");
+    for (const auto& [degrees, n] : pocketByAngle)
+      std::printf(" %.1f deg %d of %d;", static_cast<double>(degrees), n.first, n.second);
+    std::printf("\n");
+    top(headOnLeaves, "head-on leaves");
+    top(pocketLeaves, "pocket leaves");
+  }
+
+  static void top(const std::map<std::string, int>& leaves, const char* title) {
+    std::vector<std::pair<int, std::string>> v;
+    for (const auto& [leave, n] : leaves) v.emplace_back(n, leave);
+    std::sort(v.rbegin(), v.rend());
+    std::printf("%s:", title);
+    for (std::size_t i = 0; i < v.size() && i < 8; ++i) std::printf(" %s x%d", v[i].second.c_str(), v[i].first);
+    std::printf("\n");
+  }
+
+  double pocketStrikePct() const { return bins[1].throws ? 100.0 * bins[1].strikes / bins[1].throws : 0.0; }
+  double headOnSplitPct() const {
+    const int non = bins[0].throws - bins[0].strikes;
+    return non ? 100.0 * bins[0].splits / non : 0.0;
+  }
+};
+
+void BM_PinAction(benchmark::State& state) {
+  keglaro::registerGameTypes();
+  kg::setLogLevel(kg::LogLevel::Warning);
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("keglaro-bench-pins-" + std::to_string(::getpid()));
+  Table near, fromLine;
+  for (auto _ : state) {
+    fs::remove_all(dir);
+    keglaro::mainScript::resetStatics();
+    kg::AppOptions o;
+    o.headless = true;
+    o.width = 1080;
+    o.height = 1920;
+    o.seed = 3;
+    o.dataDir = dir.string();
+    // KEGLARO_BENCH_SCENES_DIR: another folder of scenes, to compare tunings side by side.
+    const char* scenes = std::getenv("KEGLARO_BENCH_SCENES_DIR");
+    kg::Application app(o, {KEGLARO_ASSETS_DIR, scenes ? scenes : KEGLARO_SCENES_DIR});
+    keglaro::connectGame(app);
+    app.loadScene("1");
+    auto& ms = app.scene().find("ball").requireComponent<keglaro::mainScript>();
+    const kg::TypeInfo& type = *ms.typeInfo();
+    app.runFor(0.6f);
+    type.invoke(ms, "setGameMode", 0);
+    type.invoke(ms, "setPlayerCount", 1);
+    type.invoke(ms, "startGame");
+    app.loadScriptText(std::to_string(app.clock().realtimeSinceStartup() + 1.5f) + " tap Canvas/Help\n");
+    app.runFor(4.0f);
+    auto run = [&](float seconds) { app.runFor(seconds); };
+
+    // 1. Set going 20 units short of the head pin: x at the head pin from -1.6 to 1.6, from
+    // the side it lies on, entering 1.5 to 6.5 degrees towards the middle (straight down the
+    // middle: both ways); three speeds; hook or none.
+    for (int ix = -16; ix <= 16; ++ix) {
+      const float target = 0.1f * static_cast<float>(ix);
+      for (float degrees : {1.5f, 4.0f, 6.5f}) {
+        for (float speed : {40.0f, 52.0f, 64.0f}) {
+          for (int hooked = 0; hooked < 2; ++hooked) {
+            const float towards = target > 0.0f ? -1.0f : target < 0.0f ? 1.0f : (hooked ? -1.0f : 1.0f);
+            const float vx = towards * std::tan(degrees * kg::kDeg2Rad) * speed;
+            // A hooking ball gains a little more angle on its way in: start it straighter.
+            const float hook = hooked ? towards * 3.0f : 0.0f;
+            const float travel = (kgtest::kHeadPinReachZ - 66.0f) / speed;
+            const float vx0 = vx - hook * travel;
+            const float x0 = target - (vx0 * travel + 0.5f * hook * travel * travel);
+            near.add(kgtest::rollAtRack(ms, run, {x0, speed, vx0, hook}), degrees);
+          }
+        }
+      }
+    }
+    // 2. Thrown from behind the foul line as the swipe throws: the ball slid across the
+    // approach, leaning left or right (sideways speed 25 x the swipe's lean), at three speeds,
+    // with the hook's push or none.
+    for (int ix = -6; ix <= 6; ++ix) {
+      const float x0 = 0.5f * static_cast<float>(ix);
+      for (int lean = -4; lean <= 4; ++lean) {
+        const float vx = 0.6f * static_cast<float>(lean);
+        for (float speed : {35.0f, 50.0f, 65.0f}) {
+          for (float hook : {0.0f, x0 > 0.0f ? -0.9f : 0.9f}) {
+            const kgtest::PinOutcome out = kgtest::rollAtRack(ms, run, {x0, speed, vx, hook}, -58.5f);
+            // Entry angle at the head pin, from the sideways speed gained on the way.
+            const float t = (kgtest::kHeadPinReachZ + 58.5f) / speed;
+            const float degrees = std::fabs(std::atan((vx + hook * t) / speed)) * kg::kRad2Deg;
+            fromLine.add(out, degrees);
+          }
+        }
+      }
+    }
+  }
+  fs::remove_all(dir);
+  near.print("Set going 20 units short of the head pin");
+  fromLine.print("Thrown from behind the foul line");
+  state.counters["balls"] = near.balls + fromLine.balls;
+  state.counters["pocket_strike_pct"] = near.pocketStrikePct();
+  state.counters["headon_split_pct"] = near.headOnSplitPct();
+  state.counters["line_pocket_strike_pct"] = fromLine.pocketStrikePct();
+  state.counters["line_headon_split_pct"] = fromLine.headOnSplitPct();
+}
+BENCHMARK(BM_PinAction)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,39 @@
+// Pictures decoded to plain RGBA pixels with SDL2_image, from a file or from bytes in memory
+// (a download). Safe on any thread, so a background load or a web fetch can decode off the
+// main thread.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kg {
+
+/// RGBA8 pixels, rows top first, packed tight.
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  bool hasAlpha = false;  // the source had an alpha channel or a colour key
+  std::vector<unsigned char> rgba;
+
+  bool empty() const { return rgba.empty(); }
+};
+
+/// Largest side a picture may have; larger ones are refused before their pixels are decoded.
+inline constexpr int kMaxImageSide = 4096;
+
+/// Decodes a PNG or JPEG held in memory. False with `error` set for anything else: an unknown
+/// or damaged format, a side over kMaxImageSide (checked from the header first, so a small file
+/// cannot claim a huge picture), or a picture SDL2_image cannot read.
+bool decodeImage(const unsigned char* bytes, std::size_t size, DecodedImage& out, std::string& error);
+/// The same for a file (any format SDL2_image reads); `error` names the file.
+bool decodeImageFile(const std::string& file, DecodedImage& out, std::string& error);
+
+/// Frees what the decoding library keeps for the calling thread (its error text); a thread of
+/// our own that decoded calls it before it ends.
+void endDecoderThread();
+
+/// Width and height from a PNG or JPEG header; false when the bytes are neither.
+bool imageHeaderSize(const unsigned char* bytes, std::size_t size, int& width, int& height);
+
+}  // namespace kg

@@ -1,0 +1,189 @@
+// The game with the keyboard alone and with a gamepad alone: the focus ring through the menus,
+// and a match slid, thrown, steered and paused with keys, as scripts press them.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "game/KeyboardPlay.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/scene/GameObject.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Selectable.h"
+#include "support/GameFixture.h"
+
+namespace {
+
+using kgtest::Game;
+using keglaro::mainScript;
+
+kg::EventSystem& events(Game& g) { return *kg::EventSystem::current(g.scene()); }
+std::string selectedPath(Game& g) {
+  const kg::GameObject* o = events(g).selectedObject();
+  return o ? o->path() : "";
+}
+
+// Starts a one-player match with nothing but `go` (Enter, or the pad's A) on the help screen.
+void startMatchWith(Game& g, const std::string& go) {
+  g.run(0.6f);
+  g.call("setGameMode", "0");
+  g.call("setPlayerCount", "1");
+  g.call("startGame");
+  ASSERT_TRUE(g.runUntil([] { return mainScript::curScreen == "Help"; }, 3.0f));
+  g.run(0.3f);
+  g.play(go);
+  ASSERT_TRUE(g.runUntil(
+      [&] {
+        return mainScript::curScreen == "InGame" && g.ms().pinsUpDownAnimValue == 0.0f && mainScript::btnAnimValue == 0.0f;
+      },
+      5.0f))
+      << "the help screen did not go away; on " << mainScript::curScreen;
+}
+
+TEST(KeyboardMenus, TheFocusRingWalksTheMainMenuAndEnterPressesTheFocusedButton) {
+  Game g;
+  ASSERT_TRUE(g.runUntil([] { return mainScript::curScreen == "MainMenu" && mainScript::btnAnimValue == 0.0f; }, 5.0f));
+  EXPECT_FALSE(events(g).focusVisible());
+  const std::vector<kg::Selectable*> reachable = events(g).reachableControls();
+  ASSERT_GE(reachable.size(), 4u) << "the main menu's buttons";
+  for (kg::Selectable* s : reachable)
+    EXPECT_EQ(s->gameObject().path().rfind("Canvas/MainMenu/", 0), 0u) << s->gameObject().path() << " is not on the menu";
+
+  // The first key shows the ring on the first control; Tab walks them all and comes round.
+  g.play("0 key down\n");
+  g.run(0.1f);
+  EXPECT_TRUE(events(g).focusVisible());
+  const std::string first = selectedPath(g);
+  EXPECT_EQ(first, reachable.front()->gameObject().path());
+  const kg::GameObject* ring = g.scene().tryFind("Canvas/FocusRing");
+  ASSERT_NE(ring, nullptr);
+  EXPECT_TRUE(ring->activeInHierarchy());
+  const kg::Rect ringRect = ring->requireRectTransform().screenRect();
+  const kg::Rect focused = events(g).selectedObject()->requireRectTransform().screenRect();
+  EXPECT_LT(ringRect.x, focused.x);
+  EXPECT_GT(ringRect.x + ringRect.width, focused.x + focused.width) << "the ring goes round the control";
+  std::vector<std::string> seen{first};
+  for (std::size_t n = 0; n < reachable.size(); ++n) {
+    g.play("0 key tab\n");
+    g.run(0.05f);
+    seen.push_back(selectedPath(g));
+  }
+  EXPECT_EQ(seen.back(), first) << "Tab comes round to the first control";
+  EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()).size(), reachable.size());
+
+  // Down from the top goes to a control below it.
+  const float topY = events(g).selectedObject()->requireRectTransform().screenRect().center().y;
+  g.play("0 key down\n");
+  g.run(0.05f);
+  EXPECT_LT(events(g).selectedObject()->requireRectTransform().screenRect().center().y, topY);
+
+  // Tab to PLAY and press it with Enter: the mode choice comes up; Escape goes back.
+  for (int n = 0; n < 20 && selectedPath(g) != "Canvas/MainMenu/PlayBtn"; ++n) {
+    g.play("0 key tab\n");
+    g.run(0.05f);
+  }
+  ASSERT_EQ(selectedPath(g), "Canvas/MainMenu/PlayBtn");
+  g.play("0 key return\n");
+  EXPECT_TRUE(g.runUntil([] { return mainScript::curScreen == "ModeSelect"; }, 3.0f));
+  g.run(1.0f);
+  g.play("0 key escape\n");
+  EXPECT_TRUE(g.runUntil([] { return mainScript::curScreen == "MainMenu"; }, 3.0f));
+
+  // A press of the pointer puts the ring away.
+  g.play("0 key tab\n0.2 down 5 5\n0.25 up 5 5\n");
+  g.run(0.1f);
+  EXPECT_TRUE(events(g).focusVisible());
+  g.run(0.3f);
+  EXPECT_FALSE(events(g).focusVisible());
+  EXPECT_FALSE(g.scene().find("Canvas/FocusRing").activeSelf());
+}
+
+struct Device {
+  const char* name;
+  const char* go;         // leaves the help screen
+  const char* leftDown;   // starts sliding left
+  const char* leftUp;
+  const char* throwDown;  // starts the throw
+  const char* throwUp;
+  const char* rightDown;  // steers right
+  const char* rightUp;
+  const char* pause;      // pauses and resumes
+};
+
+const Device kDevices[] = {
+    {"keyboard", "0 key return\n", "keydown left", "keyup left", "keydown space", "keyup space", "keydown right",
+     "keyup right", "key p"},
+    {"gamepad", "0 pad a 1\n0.05 pad a 0\n", "pad leftx -1", "pad leftx 0", "pad a 1", "pad a 0", "pad dpright 1",
+     "pad dpright 0", "pad start 1\n0.05 pad start 0"},
+};
+
+TEST(KeyboardPlay, AMatchIsSlidThrownSteeredAndPausedWithOneDeviceAlone) {
+  for (const Device& d : kDevices) {
+    SCOPED_TRACE(d.name);
+    Game g;
+    startMatchWith(g, d.go);
+    mainScript& m = g.ms();
+    const float x0 = m.thisTransform->position().x;
+    g.play(std::string("0 ") + d.leftDown + "\n0.3 " + d.leftUp + "\n");
+    g.run(0.4f);
+    const float slid = m.thisTransform->position().x - x0;
+    EXPECT_NEAR(slid, -keglaro::KeyboardPlay::kSlideSpeed * 0.3f, 0.15f) << "slid left for 0.3 s";
+    EXPECT_FALSE(m.shotStarted);
+
+    // Held 0.6 s and let go: the ball goes; held right after the release, it drifts right.
+    g.play(std::string("0 ") + d.throwDown + "\n0.6 " + d.throwUp + "\n0.7 " + d.rightDown + "\n1.2 " + d.rightUp + "\n");
+    g.run(0.65f);
+    EXPECT_TRUE(m.shotStarted) << "let go after 0.6 s, the ball is thrown";
+    EXPECT_GE(m.shootForce, mainScript::minForce);
+    EXPECT_LE(m.shootForce, mainScript::maxForce);
+    EXPECT_GT(m.thisRigidbody->velocity().z, 20.0f);
+    g.run(0.6f);
+    EXPECT_GT(m.thisRigidbody->velocity().x, 2.0f) << "steered right after the release";
+
+    // Pause and resume.
+    g.play(std::string("0 ") + d.pause + "\n");
+    EXPECT_TRUE(g.runUntil([&] { return mainScript::curScreen == "Pause" && m.bGamePaused; }, 2.0f));
+    g.run(0.8f);
+    g.play(std::string("0 ") + d.pause + "\n");
+    EXPECT_TRUE(g.runUntil([&] { return mainScript::curScreen == "InGame" && !m.bGamePaused; }, 3.0f));
+    EXPECT_TRUE(g.runUntil([&] { return m.totalFallenPins > 0 || m.ballReachedEnd; }, 10.0f)) << "the ball reached the pins";
+  }
+}
+
+TEST(KeyboardPlay, TheLongerTheThrowKeyIsHeldTheFasterTheBall) {
+  struct Case {
+    float held;
+    float force;
+  };
+  // A short hold gives the slowest throw whatever the random part; a full one the fastest.
+  for (const Case c : {Case{0.15f, static_cast<float>(mainScript::minForce)},
+                       Case{1.3f, static_cast<float>(mainScript::maxForce)}}) {
+    Game g;
+    startMatchWith(g, "0 key space\n");
+    g.play("0 keydown space\n" + std::to_string(c.held) + " keyup space\n");
+    g.run(c.held + 0.1f);
+    ASSERT_TRUE(g.ms().shotStarted) << c.held;
+    EXPECT_FLOAT_EQ(g.ms().shootForce, c.force) << "held " << c.held << " s";
+  }
+}
+
+TEST(KeyboardPlay, NoThrowWhileTheScorecardIsUpAndATouchThrowStillWorks) {
+  Game g;
+  kgtest::startMatch(g);
+  g.play("0 swipe 540 200 545 1100 0.15\n");
+  g.run(0.3f);
+  EXPECT_TRUE(g.ms().shotStarted) << "the finger throws as before";
+  ASSERT_TRUE(g.runUntil(
+      [&] { return g.ms().scorecardActive && g.ms().scorecardAnimValue < 0.02f && !g.ms().ballReachedEnd; }, 15.0f));
+  g.run(0.5f);
+  ASSERT_EQ(g.ms().scorecardAnimTarget, 0.0f) << "the scorecard waits for the player";
+  const int throws = mainScript::totalThrowsVal;
+  g.play("0 keydown space\n0.6 keyup space\n");
+  g.run(0.1f);
+  EXPECT_EQ(g.ms().scorecardAnimTarget, 1.0f) << "Space puts the scorecard away, as a tap does";
+  g.run(0.6f);
+  EXPECT_EQ(mainScript::totalThrowsVal, throws) << "and throws no ball";
+}
+
+}  // namespace
