@@ -14,7 +14,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/resources/SceneLoader.h"
-#include "platform/scene/PlatformTypes.h"
+#include "platform/app/PlatformTypes.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Services.h"
 #include "platform/time/Clock.h"

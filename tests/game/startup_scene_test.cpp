@@ -25,7 +25,7 @@ struct Frame {
 };
 
 TEST(StartupScene, LogoBarAndHandOverToTheMainMenu) {
-  kgtest::Game game({540, 960, 1, {}, "0"});
+  kgtest::Game game({.width = 540, .height = 960, .scene = "0"});
   kg::Scene* startup = &game.scene();
   ASSERT_EQ(startup->name(), "0");
   auto& cover = startup->find("Canvas/Parent/BlackFade").requireComponent<kg::CanvasGroup>();
@@ -87,7 +87,7 @@ TEST(StartupScene, LogoBarAndHandOverToTheMainMenu) {
 TEST(StartupScene, HeadlessLoadsTakeTheSameFramesEveryRun) {
   float at[2] = {};
   for (float& t : at) {
-    kgtest::Game game({540, 960, 1, {}, "0"});
+    kgtest::Game game({.width = 540, .height = 960, .scene = "0"});
     game.runUntil([&] { return game.scene().name() == "1"; }, 12.0f);
     t = game.now();
   }

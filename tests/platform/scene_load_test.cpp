@@ -8,7 +8,7 @@
 #include "platform/app/Application.h"
 #include "platform/audio/Audio.h"
 #include "platform/resources/SceneLoad.h"
-#include "platform/scene/PlatformTypes.h"
+#include "platform/app/PlatformTypes.h"
 
 namespace {
 
