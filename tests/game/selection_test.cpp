@@ -16,6 +16,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Widgets.h"
 #include "support/GameFixture.h"
+#include "ui/messageBoxScript.h"
 
 namespace {
 
@@ -204,7 +205,9 @@ TEST(BallSelection, TheBallButtonIsRefusedDuringTheComputersTurn) {
   game.call("onClickBallSelect");
   game.run(0.5f);
   EXPECT_FALSE(ms.bBallSelectionActive);
-  EXPECT_NE(mainScript::curScreen, "BallSelect");
+  EXPECT_EQ(mainScript::curScreen, "MessageBox");
+  EXPECT_EQ(keglaro::messageBoxScript::msgText, "BALL CAN NOT BE SELECTED WHEN CPU IS PLAYING.");
+  EXPECT_EQ(keglaro::messageBoxScript::messageType, keglaro::messageBoxScript::OK);
 }
 
 TEST(BallSelection, TheSwooshIsSilentWhileSoundIsOff) {
