@@ -86,6 +86,11 @@ void mainScript::ballSelectionInit() {
 }
 
 void mainScript::onClickBallSelect() {
+  // The ball button belongs to the match screens.
+  if (curScreen != "InGame" && curScreen != "Pause") {
+    kg::logWarning("onClickBallSelect: no match on screen ('" + curScreen + "'); the ball selection stays closed");
+    return;
+  }
   if (aiPlaying) {
     messageBoxOk("BALL CAN NOT BE SELECTED WHEN CPU IS PLAYING.", "");
     return;
@@ -109,6 +114,12 @@ void mainScript::showBallSelection() {
 }
 
 void mainScript::ballSelectionUpdate() {
+  // Open only while its screen is on show or on its way: a selection whose screen went away by
+  // any other road than OK (or whose closing was overtaken by another transition) closes.
+  if (curScreen != "BallSelect" && screenToGoAfterMenuAnim != "BallSelect") {
+    bBallSelectionActive = false;
+    return;
+  }
   kg::Scene& s = scene();
   const kg::Clock& clock = s.clock();
   const float dt = clock.deltaTime();

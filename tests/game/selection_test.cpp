@@ -210,6 +210,23 @@ TEST(BallSelection, TheBallButtonIsRefusedDuringTheComputersTurn) {
   EXPECT_EQ(keglaro::messageBoxScript::messageType, keglaro::messageBoxScript::OK);
 }
 
+TEST(BallSelection, OpensOnlyInAMatchAndClosesWhenItsScreenIsLeftAnotherWay) {
+  Game game;
+  game.run(0.8f);
+  game.call("onClickBallSelect");  // on the main menu: there is no match to choose for
+  game.run(0.5f);
+  EXPECT_FALSE(game.ms().bBallSelectionActive);
+  EXPECT_EQ(mainScript::curScreen, "MainMenu");
+
+  kgtest::startMatch(game);
+  openBallSelection(game);
+  ASSERT_TRUE(game.ms().bBallSelectionActive);
+  game.call("quitToMainMenu");  // not a way a player has, but the selection must not outlive its screen
+  ASSERT_TRUE(game.runUntil([] { return mainScript::curScreen == "MainMenu"; }, 3.0f));
+  game.run(0.1f);
+  EXPECT_FALSE(game.ms().bBallSelectionActive);
+}
+
 TEST(BallSelection, TheSwooshIsSilentWhileSoundIsOff) {
   for (const bool sound : {true, false}) {
     SCOPED_TRACE(sound);
