@@ -74,7 +74,10 @@ int main(int argc, char** argv) {
     }
     keglaro::connectGame(app);
     if (!options.script.empty()) app.loadScript(options.script);
-    app.loadScene(options.scene.empty() ? kStartupScene : options.scene);
+    // The start-up scene's own pictures go to the window before its first frame.
+    const std::string firstScene = options.scene.empty() ? kStartupScene : options.scene;
+    if (!options.headless && firstScene == kStartupScene) app.preloadScene(firstScene);
+    app.loadScene(firstScene);
     return app.run();
   } catch (const kg::WindowError& e) {
     std::fprintf(stderr, "keglaro: cannot open a window: %s\n(run with --headless where there is no display)\n", e.what());

@@ -76,10 +76,12 @@ void BM_GameFrame(benchmark::State& state) {
                       y1 = std::to_string(height * 7 / 12);
     app.loadScriptText("0.6 call setGameMode 0\n0.7 call setPlayerCount 1\n0.8 call startGame\n2.5 tap Canvas/Help\n"
                        "5.0 swipe " + x + " " + y0 + " " + x + " " + y1 + " 0.15\n");
-    app.runFor(5.0f);
+    app.runFor(3.0f);
     app.scene().find("levelParent/laneWood2").requireComponent<keglaro::DiffuseReflection>().setEnabled(mirrorOn);
     app.setPresenter(std::move(window));
-    // Warm the renderer's caches (meshes, textures, texts) before timing.
+    // Two seconds in the window before timing, as a player would have: the renderer's caches
+    // (meshes, textures, texts) fill, and the pictures decoded ahead are uploaded.
+    app.runFor(2.0f);
     for (int i = 0; i < 5; ++i) app.frame(kg::Application::kHeadlessFrameTime);
 
     for (auto _ : state) {
@@ -153,6 +155,59 @@ void BM_ReferenceFrame(benchmark::State& state) {
   }
 }
 
+// The frames of the switch from the main menu to the help screen that a new match shows, and
+// the worst of them. KEGLARO_BENCH_VERBOSE=1 lists every frame over 25 ms.
+void BM_HelpScreenFirstFrames(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  keglaro::registerGameTypes();
+  kg::setLogLevel(kg::LogLevel::Warning);
+  const fs::path dir = fs::temp_directory_path() / ("keglaro-help-bench-" + std::to_string(::getpid()));
+  std::vector<double> worst;
+  for (auto _ : state) {
+    fs::remove_all(dir);
+    keglaro::mainScript::resetStatics();
+    kg::WindowOptions windowOptions;
+    windowOptions.vsync = false;
+    windowOptions.targetFps = 0;
+    std::unique_ptr<kg::Window> window;
+    try {
+      window = kg::Window::open(windowOptions);
+    } catch (const kg::WindowError& e) {
+      state.SkipWithError(e.what());
+      return;
+    }
+    kg::AppOptions options;
+    options.headless = true;  // frames of exactly 1/60 s of game time
+    options.seed = 3;
+    options.dataDir = (dir / "data").string();
+    kg::Application app(options, kg::AppPaths{KEGLARO_ASSETS_DIR, KEGLARO_SCENES_DIR});
+    keglaro::connectGame(app);
+    app.loadScene("1");
+    app.setPresenter(std::move(window));
+    app.runFor(1.0f);  // the main menu, drawn and settled
+    app.loadScriptText(std::to_string(app.clock().realtimeSinceStartup() + 0.01f) +
+                       " call setGameMode 0\n" + std::to_string(app.clock().realtimeSinceStartup() + 0.02f) +
+                       " call setPlayerCount 1\n" + std::to_string(app.clock().realtimeSinceStartup() + 0.03f) +
+                       " call startGame\n");
+    double worstMs = 0;
+    bool sawHelp = false;
+    for (int i = 0; i < 90; ++i) {
+      const auto start = std::chrono::steady_clock::now();
+      app.frame(1.0f / 60.0f);
+      const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      if (keglaro::mainScript::curScreen == "Help") sawHelp = true;
+      worstMs = std::max(worstMs, ms);
+      if (std::getenv("KEGLARO_BENCH_VERBOSE") && ms > 25) std::printf("frame %d %.1f ms %s\n", i, ms, keglaro::mainScript::curScreen.c_str());
+    }
+    if (!sawHelp) state.SkipWithError("the help screen never showed");
+    worst.push_back(worstMs);
+    state.SetIterationTime(worstMs / 1000.0);
+  }
+  fs::remove_all(dir);
+  if (!worst.empty()) state.counters["worst_frame_ms"] = *std::max_element(worst.begin(), worst.end());
+}
+
 // From nothing to the first picture of the start-up scene: window, application, scene, frame.
 void BM_LaunchToFirstFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
@@ -202,6 +257,7 @@ BENCHMARK(BM_ReferenceFrame)
     ->Args({1080, 1920})
     ->Iterations(150)
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HelpScreenFirstFrames)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LaunchToFirstFrame)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -116,7 +116,7 @@ def worker(args, index, count, work):
             f.write(script_for(rng, seconds, paths, 1080, 1920))
         if os.path.exists(state):
             os.remove(state)
-        cmd = [args.exe, "--headless", "--size", "1080x1920", "--seed", str(rng.randrange(1 << 30)),
+        cmd = [args.exe, "--headless", "--scene", "1", "--size", "1080x1920", "--seed", str(rng.randrange(1 << 30)),
                "--data-dir", data_dir, "--script", script, "--quit-after", "%.2f" % seconds, "--state-out", state]
         tally["matches"] += 1
         progress()

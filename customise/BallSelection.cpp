@@ -86,9 +86,10 @@ void mainScript::ballSelectionInit() {
 }
 
 void mainScript::onClickBallSelect() {
-  // The ball button belongs to the match screens.
-  if (curScreen != "InGame" && curScreen != "Pause") {
-    kg::logWarning("onClickBallSelect: no match on screen ('" + curScreen + "'); the ball selection stays closed");
+  // The ball is chosen on the lane, between throws of a match.
+  if (!needsMatch("onClickBallSelect")) return;
+  if (curScreen != "InGame" || shotStarted) {
+    kg::logWarning("onClickBallSelect refused: the ball is chosen on the lane before a throw");
     return;
   }
   if (aiPlaying) {

@@ -4,6 +4,8 @@
 
 #include "game/KeyboardPlay.h"
 #include "game/mainScript.h"
+#include "presentation/instantReplay.h"
+#include "storage/historyRecorder.h"
 #include "platform/app/Application.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Registry.h"
@@ -63,6 +65,34 @@ void writeState(const mainScript& m, nlohmann::json& out) {
   out["pins"] = std::move(pins);
 }
 
+// The match history, its statistics and the replay, for tests and bug reports.
+void writeHistoryState(const instantReplay* replay, nlohmann::json& out) {
+  if (historyRecorder* h = historyRecorder::instance) {
+    const std::vector<history::MatchRecord> all = h->store()->all();
+    nlohmann::json matches = nlohmann::json::array();
+    for (const history::MatchRecord& m : all) matches.push_back(nlohmann::json::parse(history::toJson(m)));
+    out["matches"] = std::move(matches);
+    const history::Statistics s = history::computeStatistics(all);
+    out["statistics"] = {{"games", s.games},
+                         {"firstBallAverage", s.firstBallAverage},
+                         {"strikePercent", s.strikePercent()},
+                         {"sparePercent", s.sparePercent()},
+                         {"singlePinSparePercent", s.singlePinPercent()},
+                         {"splitsConverted", s.splitsConverted},
+                         {"splitChances", s.splitChances},
+                         {"openFramesPerGame", s.openFramesPerGame()},
+                         {"leftShare", s.leftShare},
+                         {"recentScores", s.recentScores},
+                         {"runningAverage", s.runningAverage}};
+  }
+  if (replay != nullptr) {
+    out["replay"] = {{"active", instantReplay::replayActive},
+                     {"recording", replay->recording()},
+                     {"steps", replay->recorded().size()},
+                     {"impactStep", replay->impactStep()}};
+  }
+}
+
 }  // namespace
 
 void connectGame(kg::Application& app) {
@@ -77,6 +107,9 @@ void connectGame(kg::Application& app) {
     addKeyboardPlay(scene);
     app.state().setSection("game", [controller](nlohmann::json& out) { writeState(*controller, out); });
     app.state().setSection("screen", [](nlohmann::json& out) { out = mainScript::curScreen; });
+    kg::GameObject* replayObj = scene.tryFind("replay");
+    instantReplay* replay = replayObj ? replayObj->getComponent<instantReplay>() : nullptr;
+    app.state().setSection("history", [replay](nlohmann::json& out) { writeHistoryState(replay, out); });
   };
 }
 

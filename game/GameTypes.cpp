@@ -18,6 +18,7 @@
 #include "startup/logo.h"
 #include "ui/rateGameMsgScript.h"
 #include "ui/uiWidgets.h"
+#include "storage/historyRecorder.h"
 
 namespace keglaro {
 
@@ -53,6 +54,7 @@ void registerGameTypes() {
   registerNewGamePromo();
   registerButtonListnerScript();
   registerLogo();
+  registerHistoryAndReplayTypes();
 }
 
 }  // namespace keglaro

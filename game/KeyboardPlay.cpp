@@ -12,6 +12,7 @@
 #include "platform/scene/Services.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
 
 namespace keglaro {
 
@@ -74,6 +75,7 @@ void KeyboardPlay::onFrame() {
   // In the match the arrows are the ball's; on every other screen they move the focus ring.
   if (kg::EventSystem* events = kg::EventSystem::current(scene())) events->keyNavigation = !inMatch;
 
+  if (screen == "Help") showHelpFor(in.lastDevice());
   if (screen == "Help" && anyPressed(in, kGoOnKeys)) {
     m.backButtonFunctions();  // what a tap on the help does
     return;
@@ -99,6 +101,29 @@ void KeyboardPlay::onFrame() {
   } else {
     aimAndThrow(dt, scene().clock().time());
   }
+}
+
+void KeyboardPlay::showHelpFor(kg::InputDevice device) {
+  kg::GameObject* obj = scene().tryFind("Canvas/Help/Texts");
+  kg::Text* text = obj ? obj->getComponent<kg::Text>() : nullptr;
+  if (!text) return;
+  if (!touchHelpKept_) {
+    touchHelp_ = text->text;
+    touchHelpKept_ = true;
+  }
+  const char* wanted = nullptr;
+  switch (device) {
+    case kg::InputDevice::Pointer: wanted = touchHelp_.c_str(); break;
+    case kg::InputDevice::Keyboard:
+      wanted = "LEFT / RIGHT: SLIDE THE BALL\n\nHOLD SPACE, LET GO TO THROW\n\nLEFT / RIGHT AS IT ROLLS: CURVE IT\n\n"
+               "P: PAUSE\n\nPRESS ENTER TO START";
+      break;
+    case kg::InputDevice::Gamepad:
+      wanted = "D-PAD: SLIDE THE BALL\n\nHOLD A, LET GO TO THROW\n\nD-PAD AS IT ROLLS: CURVE IT\n\n"
+               "START: PAUSE\n\nPRESS A TO START";
+      break;
+  }
+  if (text->text != wanted) text->text = wanted;
 }
 
 void KeyboardPlay::aimAndThrow(float dt, float now) {

@@ -2,9 +2,13 @@
 // (the d-pad or the left stick) slide the ball, holding Space (or A) and letting go throws with a
 // power that grows while it is held, Left/Right after the throw steer (or, in hook mode, draw the
 // hook), P (or Start) pauses and resumes. Enter, Space or A also put the help and the scorecard
-// away, as a tap does. The throw goes through the controller's own throwTheBall.
+// away, as a tap does. The throw goes through the controller's own throwTheBall. The help
+// screen names the keys of the device the player used last.
 #pragma once
 
+#include <string>
+
+#include "platform/input/Input.h"
 #include "platform/scene/Component.h"
 
 namespace keglaro {
@@ -33,10 +37,13 @@ class KeyboardPlay : public kg::Component {
 
  private:
   float direction() const;
+  void showHelpFor(kg::InputDevice device);
   void aimAndThrow(float dt, float now);
   void steer(float dt);
 
   mainScript* game_ = nullptr;
+  std::string touchHelp_;  // the help screen's own text, for the pointer
+  bool touchHelpKept_ = false;
   bool charging_ = false;
   float chargeStart_ = 0;
 };

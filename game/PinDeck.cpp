@@ -264,6 +264,7 @@ void mainScript::wiperSwipe() {
 // The finished rack's frames are scored where the ball is recorded (scoring::recordBall), before
 // this is called, so a fresh rack only puts the pins back.
 void mainScript::resetPins() {
+  if (!needsMatch("resetPins")) return;
   totalFallenPins = 0;
   fallenArray = {};
   pinsLeftStanding = {};

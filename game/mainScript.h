@@ -164,9 +164,6 @@ class mainScript : public kg::Component {
   void stopWhatFollowsABall();
   void gameCompleteEvent();
   void saveTotalTime();
-
-  // ---- Usage events (services/) ----
-  void AAAAASetAnalyticsValue(std::string AnalyticName);
   std::string formatTime(int curTime);
   void setHighScoresText();
   void startAiThrow();
@@ -252,6 +249,12 @@ class mainScript : public kg::Component {
   void setMenuMusicVol(float factor);
   void playOneShot(kg::AudioClip* clip);
 
+  // ---- Match history (storage/historyRecorder.cpp) ----
+  /// A match begins, a ball is finished, the match ends: the history keeps every ball.
+  void noteMatchStartInHistory();
+  void noteBallInHistory();
+  void recordMatchInHistory();
+
   // ---- Checks of named operations (game/OperationGuards.cpp) ----
   // A button, a timer or a script can call any operation at any moment; the first statement of
   // one that needs more than the scene refuses with one warning naming `op` when it cannot run.
@@ -263,6 +266,9 @@ class mainScript : public kg::Component {
   bool needsIndex(const char* op, int value, int count) const;
   /// `value` is a number from `lo` to `hi`.
   bool needsInRange(const char* op, float value, float lo, float hi) const;
+
+  // ---- Usage events (services/) ----
+  void AAAAASetAnalyticsValue(std::string AnalyticName);
 
   // ---- Instance fields, in declaration order ----
   int i = 0, j = 0;  // shared scratch counters; the controller's loops use locals instead

@@ -131,6 +131,8 @@ void mainScript::startGame() {
   tapStarted = false;
   aiPlaying = false;
   totalFallenPins = 0;
+  hideBallSelection();  // a selection left open by the last match ends with it
+  noteMatchStartInHistory();
 
   throwNumber = {};
   throwNumForString = {};

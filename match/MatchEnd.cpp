@@ -60,6 +60,7 @@ void mainScript::gameCompleteEvent() {
   logGameEvent("matchEnd", std::string(gameMode == VS_CPU ? "vsCpu" : "normal") + " players " +
                                std::to_string(playerCount) + " totals" + totalsText +
                                (records ? "" : " short (not recorded)"));
+  recordMatchInHistory();
 
   // 1. The high-score table keeps one-player games only.
   if (single && records) saveHighScore(playerNameString, t0);

@@ -46,6 +46,7 @@ void mainScript::resetBall() {
 }
 
 void mainScript::recordFinishedBall() {
+  noteBallInHistory();
   scoring::FinishedBall ball;
   ball.slot = currentTurn;
   ball.curShot = curShot;

@@ -34,7 +34,7 @@ for t in "${TARGETS[@]}"; do
   fi
   inputs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)
   corpus=$(find "$work" -type f | wc -l)
-  printf '%-7s %8s inputs in %4ss, %5s new corpus files, %s\n' "$t" "${inputs:-?}" "$(( $(date +%s) - start ))" \
+  printf '%-7s %8s inputs in %4ss, %5s files in its grown corpus, %s\n' "$t" "${inputs:-?}" "$(( $(date +%s) - start ))" \
     "$corpus" "$status"
 done
 exit $failed

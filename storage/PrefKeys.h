@@ -115,6 +115,10 @@ inline constexpr int highscoresValDefault = 0;
 /// and the application's version text), so a new version asks again. Only its presence is read.
 inline std::string userRated(std::string_view version) { return "userRated" + std::string(version); }
 
+// ---- The game's own additions (no key above is touched by them) ------------------------------
+/// The aim guide's dotted line while aiming (Settings). Default off.
+inline constexpr BoolKey aimGuideEnabled{"aimGuideEnabled", false};
+
 // ---- Typed access -----------------------------------------------------------------------------
 inline int read(const kg::Prefs& prefs, const IntKey& key) { return prefs.getInt(key.name, key.def); }
 inline bool read(const kg::Prefs& prefs, const BoolKey& key) { return prefs.getInt(key.name, key.def ? 1 : 0) == 1; }

@@ -30,11 +30,18 @@ class Application::AsyncScenes : public SceneManager, public PreparedAssetSink {
       case PreparedAsset::Kind::Mesh:
         if (RenderDevice* device = renderDevice()) device->preloadMesh(asset.path, asset.mesh);
         break;
-      case PreparedAsset::Kind::Texture:
+      case PreparedAsset::Kind::TextureStart:
         if (RenderDevice* device = renderDevice()) {
-          device->preloadTexture(asset.path, asset.image.width, asset.image.height, asset.image.rgba.data(),
-                                 asset.image.hasAlpha);
+          device->preloadTextureStart(asset.path, asset.width, asset.height, asset.levels, asset.hasAlpha);
         }
+        break;
+      case PreparedAsset::Kind::TextureRows:
+        if (RenderDevice* device = renderDevice()) {
+          device->preloadTextureRows(asset.path, asset.level, asset.y, asset.width, asset.rows, asset.pixels.data());
+        }
+        break;
+      case PreparedAsset::Kind::TextureDone:
+        if (RenderDevice* device = renderDevice()) device->preloadTextureDone(asset.path);
         break;
       case PreparedAsset::Kind::Sound:
         if (asset.clip) app_.audio().addClip(std::move(*asset.clip));
@@ -115,6 +122,11 @@ void Application::installScene(const std::string& name, const SceneDocument& doc
   buildScene(document, *scene_);
   events_.add("scene", name);
   if (onSceneLoaded) onSceneLoaded(*scene_);
+}
+
+void Application::preloadScene(const std::string& name) {
+  SceneLoadOperation load(resources_, name);
+  while (!load.isLoaded()) load.pump(asyncScenes_.get(), 0.0, true);
 }
 
 std::shared_ptr<SceneLoadOperation> Application::loadSceneAsync(const std::string& name) {

@@ -80,6 +80,10 @@ class Application {
   void loadScene(const std::string& name);
   /// Replaces the scene at the end of the current frame.
   void requestSceneLoad(const std::string& name) { pendingScene_ = name; }
+  /// Reads, decodes and hands to the renderer and the sound cache everything scene `name`
+  /// needs, at once and before its first frame, so that frame does not read files (the window's
+  /// first scene). Throws SceneLoadError naming the scene and the file.
+  void preloadScene(const std::string& name);
   /// Starts a background load of `name` with activation held back (Services::scenes).
   std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
   /// Real seconds a frame may spend handing a background load's resources to the renderer.

@@ -13,7 +13,6 @@
 #include <deque>
 #include <future>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 
 #include "platform/core/Log.h"
@@ -67,10 +66,16 @@ class Decoder {
   ~Decoder() { stop(); }
 
   std::shared_future<Mix_Chunk*> request(const std::string& file) {
+    std::promise<Mix_Chunk*> promise;
+    std::shared_future<Mix_Chunk*> f = promise.get_future().share();
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!thread_.joinable()) thread_ = std::thread([this] { work(); });
-    queue_.emplace_back(file, std::promise<Mix_Chunk*>());
-    std::shared_future<Mix_Chunk*> f = queue_.back().second.get_future().share();
+    // An SDL thread, so SDL frees what it keeps for the thread (its error text) when it ends.
+    if (!thread_) thread_ = SDL_CreateThread(&Decoder::run, "sounds", this);
+    if (!thread_) {  // no thread to be had: decode here and now
+      promise.set_value(Mix_LoadWAV(file.c_str()));
+      return f;
+    }
+    queue_.emplace_back(file, std::move(promise));
     wake_.notify_one();
     return f;
   }
@@ -81,13 +86,19 @@ class Decoder {
       stopping_ = true;
       wake_.notify_one();
     }
-    if (thread_.joinable()) thread_.join();
+    if (thread_) SDL_WaitThread(thread_, nullptr);
+    thread_ = nullptr;
     for (auto& [file, promise] : queue_) promise.set_value(nullptr);
     queue_.clear();
     stopping_ = false;
   }
 
  private:
+  static int run(void* self) {
+    static_cast<Decoder*>(self)->work();
+    return 0;
+  }
+
   void work() {
     for (;;) {
       std::pair<std::string, std::promise<Mix_Chunk*>> job;
@@ -105,7 +116,7 @@ class Decoder {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::pair<std::string, std::promise<Mix_Chunk*>>> queue_;
-  std::thread thread_;
+  SDL_Thread* thread_ = nullptr;
   bool stopping_ = false;
 };
 

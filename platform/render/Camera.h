@@ -33,12 +33,19 @@ class RenderDevice {
   virtual void renderCamera(Camera& camera) = 0;
   /// Swaps which winding counts as a front face (a mirrored view turns every face round).
   virtual void setInvertCulling(bool inverted) = 0;
-  /// Uploads a mesh or a picture decoded ahead of time (a background scene load) into the
-  /// cache of the resource path, so the first frame that draws it does not read the file.
-  /// Devices without such a cache ignore them.
+  /// Uploads a mesh decoded ahead of time (a background scene load) into the cache of its
+  /// resource path, so the first frame that draws it does not read the file. Devices without
+  /// such a cache ignore it.
   virtual void preloadMesh(const std::string& /*path*/, const MeshData& /*mesh*/) {}
-  virtual void preloadTexture(const std::string& /*path*/, int /*width*/, int /*height*/,
-                              const unsigned char* /*rgba*/, bool /*hasAlpha*/) {}
+  /// A picture decoded ahead of time, uploaded in slices so no frame takes long: start makes
+  /// the texture with `levels` mipmap levels (each half the last, down to 1 x 1); rows fills
+  /// `count` rows of a level from row `y` (RGBA, bottom row first, `width` pixels a row); done
+  /// puts it into the cache of its resource path. A path already cached is left alone.
+  virtual void preloadTextureStart(const std::string& /*path*/, int /*width*/, int /*height*/, int /*levels*/,
+                                   bool /*hasAlpha*/) {}
+  virtual void preloadTextureRows(const std::string& /*path*/, int /*level*/, int /*y*/, int /*width*/,
+                                  int /*count*/, const unsigned char* /*rgba*/) {}
+  virtual void preloadTextureDone(const std::string& /*path*/) {}
 };
 
 /// Installs the device cameras draw with (not owned; nullptr removes it).

@@ -119,13 +119,14 @@ void SceneLoadOperation::work() {
           asset.mesh = loadObj(w.file);
           break;
         case FileKind::Texture: {
-          asset.kind = PreparedAsset::Kind::Texture;
           std::string error;
-          if (!decodeImageFile(w.file, asset.image, error)) {
+          DecodedImage image;
+          if (!decodeImageFile(w.file, image, error)) {
             fail(error);
             return;
           }
-          break;
+          if (!slicePicture(w.path, std::move(image))) return;
+          continue;
         }
         case FileKind::Sound:
           asset.kind = PreparedAsset::Kind::Sound;
@@ -133,11 +134,7 @@ void SceneLoadOperation::work() {
           break;
         case FileKind::None: break;
       }
-      {
-        std::lock_guard lock(mutex_);
-        ready_.push_back(std::move(asset));
-      }
-      arrived_.notify_all();
+      push(std::move(asset));
     }
     {
       std::lock_guard lock(mutex_);
@@ -166,25 +163,117 @@ bool SceneLoadOperation::isLoaded() const {
   return workerDone_ && error_.empty() && ready_.empty() && handedOver_ == total_ && document_ != nullptr;
 }
 
+void SceneLoadOperation::push(PreparedAsset asset) {
+  {
+    std::lock_guard lock(mutex_);
+    ready_.push_back(std::move(asset));
+  }
+  arrived_.notify_all();
+}
+
+namespace {
+// The next mipmap level: each pixel the mean of the 2 x 2 above it (edges clamped).
+std::vector<unsigned char> halve(const std::vector<unsigned char>& px, int w, int h, int nw, int nh) {
+  std::vector<unsigned char> out(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4);
+  for (int y = 0; y < nh; ++y) {
+    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
+    for (int x = 0; x < nw; ++x) {
+      const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
+      for (int c = 0; c < 4; ++c) {
+        auto at = [&](int xx, int yy) { return px[(static_cast<std::size_t>(yy) * w + xx) * 4 + c]; };
+        out[(static_cast<std::size_t>(y) * nw + x) * 4 + c] =
+            static_cast<unsigned char>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
+      }
+    }
+  }
+  return out;
+}
+}  // namespace
+
+bool SceneLoadOperation::slicePicture(const std::string& path, DecodedImage image) {
+  const int w = image.width, h = image.height;
+  const std::size_t row = static_cast<std::size_t>(w) * 4;
+  // Bottom row first, as the renderer samples it.
+  std::vector<unsigned char> level(image.rgba.size());
+  for (int y = 0; y < h; ++y) {
+    std::copy_n(image.rgba.data() + row * static_cast<std::size_t>(h - 1 - y), row, level.data() + row * static_cast<std::size_t>(y));
+  }
+  image.rgba.clear();
+  int levels = 1;
+  for (int side = std::max(w, h); side > 1; side /= 2) ++levels;
+
+  PreparedAsset start;
+  start.kind = PreparedAsset::Kind::TextureStart;
+  start.path = path;
+  start.width = w;
+  start.height = h;
+  start.levels = levels;
+  start.hasAlpha = image.hasAlpha;
+  push(std::move(start));
+  int lw = w, lh = h;
+  for (int l = 0; l < levels; ++l) {
+    if (cancel_) return false;
+    const int rowsPerSlice = std::max(1, static_cast<int>(kTextureSliceBytes / (static_cast<std::size_t>(lw) * 4)));
+    for (int y = 0; y < lh; y += rowsPerSlice) {
+      PreparedAsset slice;
+      slice.kind = PreparedAsset::Kind::TextureRows;
+      slice.path = path;
+      slice.width = lw;
+      slice.level = l;
+      slice.y = y;
+      slice.rows = std::min(rowsPerSlice, lh - y);
+      const std::size_t lrow = static_cast<std::size_t>(lw) * 4;
+      slice.pixels.assign(level.begin() + static_cast<std::ptrdiff_t>(lrow * static_cast<std::size_t>(y)),
+                          level.begin() + static_cast<std::ptrdiff_t>(lrow * static_cast<std::size_t>(y + slice.rows)));
+      push(std::move(slice));
+    }
+    if (l + 1 < levels) {
+      const int nw = std::max(1, lw / 2), nh = std::max(1, lh / 2);
+      level = halve(level, lw, lh, nw, nh);
+      lw = nw;
+      lh = nh;
+    }
+  }
+  PreparedAsset done;
+  done.kind = PreparedAsset::Kind::TextureDone;
+  done.path = path;
+  push(std::move(done));
+  return true;
+}
+
 void SceneLoadOperation::pump(PreparedAssetSink* sink, double budgetSeconds, bool waitForWorker) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
+  struct Timing {
+    SceneLoadOperation& op;
+    Clock::time_point start;
+    ~Timing() {
+      const double s = std::chrono::duration<double>(Clock::now() - start).count();
+      op.longestPump_ = std::max(op.longestPump_, s);
+      op.totalPump_ += s;
+    }
+  } timing{*this, start};
   for (bool first = true;; first = false) {
     PreparedAsset asset;
     {
       std::unique_lock lock(mutex_);
-      if (first && waitForWorker) {
+      if (waitForWorker) {
         arrived_.wait(lock, [this] { return !ready_.empty() || workerDone_ || !error_.empty(); });
       }
       if (!error_.empty()) throw SceneLoadError(error_);
       if (ready_.empty()) return;
-      if (!first && std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds) return;
+      if (!waitForWorker && !first && std::chrono::duration<double>(Clock::now() - start).count() >= budgetSeconds) {
+        return;
+      }
       asset = std::move(ready_.front());
       ready_.pop_front();
     }
     if (sink) sink->take(asset);
-    std::lock_guard lock(mutex_);
-    ++handedOver_;
+    if (asset.completes()) {
+      std::lock_guard lock(mutex_);
+      ++handedOver_;
+      if (waitForWorker) return;  // one whole resource a frame
+    }
   }
 }
 

@@ -31,15 +31,27 @@ class SceneLoadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-/// One resource made ready off the main thread.
+/// One piece of a resource made ready off the main thread. Meshes and sounds come whole; a
+/// picture comes as a start (its size and mipmap levels), slices of rows of each level (its
+/// mipmaps made on the worker too) and a done, so the main thread can upload it a little at a
+/// time.
 struct PreparedAsset {
-  enum class Kind { Mesh, Texture, Sound };
+  enum class Kind { Mesh, TextureStart, TextureRows, TextureDone, Sound };
   Kind kind = Kind::Mesh;
   std::string path;  // resource path, "Meshes/pin"
   MeshData mesh;
-  DecodedImage image;
+  int width = 0, height = 0, levels = 0;  // start: the picture; rows: the slice's width
+  int level = 0, y = 0, rows = 0;         // rows: which rows of which level
+  bool hasAlpha = false;
+  std::vector<unsigned char> pixels;  // rows: RGBA, bottom row first
   std::optional<AudioClip> clip;
+
+  /// The last piece of its resource (what the progress counts).
+  bool completes() const { return kind != Kind::TextureStart && kind != Kind::TextureRows; }
 };
+
+/// Bytes of pixels in one slice of a picture.
+inline constexpr std::size_t kTextureSliceBytes = 128 * 1024;
 
 /// Where the main thread puts what the worker prepared (the GPU, the sound cache).
 class PreparedAssetSink {
@@ -75,12 +87,16 @@ class SceneLoadOperation {
   /// the frame in which it is ready.
   bool allowSceneActivation = false;
 
-  /// Main thread: hands prepared resources to `sink` until `budgetSeconds` of real time are
-  /// spent (at least one per call when one is ready). With `waitForWorker` it first waits for
-  /// the worker's next resource (or its end): headless runs, whose frames take no real time,
-  /// so a load there lasts the same number of frames on every machine. Throws SceneLoadError
-  /// when the worker failed.
+  /// Main thread: hands prepared pieces to `sink` until `budgetSeconds` of real time are
+  /// spent (at least one per call when one is ready). With `waitForWorker` it hands over one
+  /// whole resource, waiting for the worker's pieces as needed (or its end): headless runs,
+  /// whose frames take no real time, so a load there lasts the same number of frames on every
+  /// machine. Throws SceneLoadError when the worker failed.
   void pump(PreparedAssetSink* sink, double budgetSeconds, bool waitForWorker = false);
+  /// Real seconds the longest pump call took, and all of them together (main-thread cost of the
+  /// load, for the benchmarks).
+  double longestPumpSeconds() const { return longestPump_; }
+  double totalPumpSeconds() const { return totalPump_; }
   /// Ready, allowed and not yet activated.
   bool readyToActivate() const { return allowSceneActivation && isLoaded() && !activated_; }
   /// The parsed scene, for building; marks the operation done.
@@ -88,6 +104,8 @@ class SceneLoadOperation {
 
  private:
   void work();
+  void push(PreparedAsset asset);
+  bool slicePicture(const std::string& path, DecodedImage image);  // false when cancelled
 
   const Resources* resources_;
   std::string sceneName_;
@@ -103,8 +121,9 @@ class SceneLoadOperation {
   std::string error_;
   std::atomic<bool> cancel_{false};
   // Main thread only.
-  std::size_t handedOver_ = 0;
+  std::size_t handedOver_ = 0;  // whole resources
   bool activated_ = false;
+  double longestPump_ = 0, totalPump_ = 0;
 };
 
 /// What components reach through Services::scenes: the application's scene switching.

@@ -273,6 +273,19 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   int dw = 1, dh = 1;
   m.drawableSize(dw, dh);
   m.ensureFramebuffers(dw, dh);
+  // A black first picture, drawn and shown through the same path as every frame, so the
+  // driver's first-use work is done before the game's first frame.
+  m.renderer->warmUp(m.samples > 0 ? m.msFramebuffer : m.framebuffer, dw, dh);
+  if (m.samples > 0) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.framebuffer);
+    glBlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  }
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.framebuffer);
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  glBlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  SDL_GL_SwapWindow(m.window);
   SDL_StartTextInput();
   m.lastFrame = m.lastPresent = SDL_GetPerformanceCounter();
   return w;

@@ -75,4 +75,29 @@ TEST_F(DesktopWindow, F11IsRememberedAndTheCommandLineWins) {
   EXPECT_EQ(keglaro::keys::read(prefs(), keglaro::keys::desktopWindowWidth), 640) << "and is not remembered";
 }
 
+TEST_F(DesktopWindow, ALandscapeWindowDimsItsSidesWithTheCentredLayout) {
+  // The main menu leaves the lane showing at the sides; the help screen's dim covers the whole
+  // window, not only the layout's column in the middle.
+  std::ofstream(dir_ / "play.txt") << "2.5 call switchScreen Help\n";
+  const std::string cmd = std::string("LSAN_OPTIONS=suppressions=") + KEGLARO_SOURCE_DIR +
+                          "/tests/lsan.supp SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + KEGLARO_EXE +
+                          " --size 1280x720 --data-dir " + (dir_ / "data").string() + " --script " +
+                          (dir_ / "play.txt").string() + " --screenshot 2.4:" + (dir_ / "menu.png").string() +
+                          " --screenshot 4.5:" + (dir_ / "help.png").string() + " --quit-after 4.6 > " +
+                          (dir_ / "log.txt").string() + " 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  kgtest::Picture menu, help;
+  ASSERT_TRUE(menu.load(dir_ / "menu.png"));
+  ASSERT_TRUE(help.load(dir_ / "help.png"));
+  auto brightness = [](const kgtest::Picture& p, float x0, float x1) {
+    const auto m = p.mean(x0, 0.0f, x1, 1.0f);
+    return m[0] + m[1] + m[2];
+  };
+  // The layout's column: 1080 x 1920 units at 720 pixels high is 405 pixels wide, centred.
+  const float left = (1280.0f - 405.0f) / 2.0f / 1280.0f;
+  EXPECT_LT(brightness(help, 0.0f, left - 0.01f), 0.7f * brightness(menu, 0.0f, left - 0.01f)) << "the left side";
+  EXPECT_LT(brightness(help, 1.0f - left + 0.01f, 1.0f), 0.7f * brightness(menu, 1.0f - left + 0.01f, 1.0f))
+      << "the right side";
+}
+
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(Install, TheInstalledGameFindsItsDataBesideItselfAndPlaysAMatch) {
   std::ofstream(dir_ / "play.txt") << "0.6 call setGameMode 0\n0.7 call setPlayerCount 1\n0.8 call onClickStartGameBtn\n"
                                       "2.5 tap Canvas/Help\n5.0 swipe 270 150 272 560 0.15\n";
   const fs::path state = dir_ / "state.json";
-  const std::string cmd = "cd / && " + env() + "'" + (prefix / "bin/keglaro").string() + "' --headless --size 540x960 --data-dir '" +
+  const std::string cmd = "cd / && " + env() + "'" + (prefix / "bin/keglaro").string() + "' --headless --scene 1 --size 540x960 --data-dir '" +
                           (dir_ / "data").string() + "' --script '" + (dir_ / "play.txt").string() +
                           "' --quit-after 14 --state-out '" + state.string() + "'";
   ASSERT_EQ(run(cmd, dir_ / "game.txt"), 0) << readText(dir_ / "game.txt");

@@ -367,9 +367,12 @@ TEST(Interface, ResumingByNameNeverLeavesThePauseScreenOverARunningMatch) {
 TEST(Interface, TheBackKeyClosesAnOpenPromotionPanelFirst) {
   kgtest::Game game;
   game.run(1.0f);
-  // A stand-in for the panel: the flag set, and the component on its object.
-  kg::GameObject& panel = game.scene().createObject("MoreGames", &game.scene().find("Canvas"), true);
-  panel.addComponent<keglaro::newGamePromo>();
+  // The panel open: the flag set, and the component on its object (a stand-in where the scene
+  // has no panel yet).
+  if (!game.scene().tryFind("Canvas/MoreGames")) {
+    kg::GameObject& panel = game.scene().createObject("MoreGames", &game.scene().find("Canvas"), true);
+    panel.addComponent<keglaro::newGamePromo>();
+  }
   keglaro::newGamePromo::promoActive = true;
   step(game, "key escape");
   EXPECT_FALSE(keglaro::newGamePromo::promoActive);

@@ -10,6 +10,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Selectable.h"
 #include "support/GameFixture.h"
 
@@ -47,8 +48,12 @@ TEST(KeyboardMenus, TheFocusRingWalksTheMainMenuAndEnterPressesTheFocusedButton)
   EXPECT_FALSE(events(g).focusVisible());
   const std::vector<kg::Selectable*> reachable = events(g).reachableControls();
   ASSERT_GE(reachable.size(), 4u) << "the main menu's buttons";
-  for (kg::Selectable* s : reachable)
-    EXPECT_EQ(s->gameObject().path().rfind("Canvas/MainMenu/", 0), 0u) << s->gameObject().path() << " is not on the menu";
+  // The menu's buttons, and the house banner under them while it shows.
+  for (kg::Selectable* s : reachable) {
+    const std::string path = s->gameObject().path();
+    EXPECT_TRUE(path.rfind("Canvas/MainMenu/", 0) == 0 || path.rfind("Canvas/BannerAdPlace/", 0) == 0)
+        << path << " is not on the menu";
+  }
 
   // The first key shows the ring on the first control; Tab walks them all and comes round.
   g.play("0 key down\n");
@@ -151,6 +156,46 @@ TEST(KeyboardPlay, AMatchIsSlidThrownSteeredAndPausedWithOneDeviceAlone) {
   }
 }
 
+// Moves the ring with `down`/`up` presses until it is on `path`; false when it never gets there.
+bool focusOn(Game& g, const std::string& path, const std::string& down, const std::string& up) {
+  for (const std::string* key : {&down, &up}) {
+    for (int n = 0; n < 12 && selectedPath(g) != path; ++n) {
+      g.play("0 " + *key + "\n");
+      g.run(0.1f);
+    }
+  }
+  return selectedPath(g) == path;
+}
+
+TEST(KeyboardPlay, FromTheMainMenuToTheFirstBallWithTheGamepadAlone) {
+  Game g;
+  ASSERT_TRUE(g.runUntil([] { return mainScript::curScreen == "MainMenu" && mainScript::btnAnimValue == 0.0f; }, 5.0f));
+  const std::string down = "pad dpdown 1\n0.05 pad dpdown 0", up = "pad dpup 1\n0.05 pad dpup 0";
+  const std::string a = "0 pad a 1\n0.05 pad a 0\n";
+  struct Step {
+    const char* button;
+    const char* next;
+  };
+  for (const Step& step : {Step{"Canvas/MainMenu/PlayBtn", "ModeSelect"}, Step{"Canvas/ModeSelect/SingleBtn", "EnterName"},
+                           Step{"Canvas/EnterName/StartBtn", "Help"}}) {
+    ASSERT_TRUE(focusOn(g, step.button, down, up)) << "the ring never reached " << step.button << "; it is on "
+                                                   << selectedPath(g);
+    g.play(a);
+    ASSERT_TRUE(g.runUntil([&] { return mainScript::curScreen == step.next; }, 3.0f)) << step.button;
+    g.runUntil([] { return mainScript::btnAnimValue == 0.0f; }, 3.0f);
+    g.run(0.3f);
+  }
+  const std::string help = g.scene().find("Canvas/Help/Texts").requireComponent<kg::Text>().text;
+  EXPECT_NE(help.find("HOLD A, LET GO TO THROW"), std::string::npos) << "the help names the gamepad's buttons: " << help;
+  g.play(a);
+  ASSERT_TRUE(g.runUntil(
+      [&] { return mainScript::curScreen == "InGame" && g.ms().pinsUpDownAnimValue == 0.0f && mainScript::btnAnimValue == 0.0f; },
+      5.0f));
+  g.play("0 pad a 1\n0.6 pad a 0\n");
+  g.run(0.7f);
+  EXPECT_TRUE(g.ms().shotStarted);
+}
+
 TEST(KeyboardPlay, TheLongerTheThrowKeyIsHeldTheFasterTheBall) {
   struct Case {
     float held;
@@ -170,7 +215,23 @@ TEST(KeyboardPlay, TheLongerTheThrowKeyIsHeldTheFasterTheBall) {
 
 TEST(KeyboardPlay, NoThrowWhileTheScorecardIsUpAndATouchThrowStillWorks) {
   Game g;
-  kgtest::startMatch(g);
+  g.run(0.6f);
+  g.call("setGameMode", "0");
+  g.call("setPlayerCount", "1");
+  g.play("0 key space\n");  // the last device was the keyboard, then the finger taps the help away
+  g.run(0.1f);
+  g.call("startGame");
+  ASSERT_TRUE(g.runUntil([] { return mainScript::curScreen == "Help"; }, 3.0f));
+  g.run(0.2f);
+  const kg::Text& help = g.scene().find("Canvas/Help/Texts").requireComponent<kg::Text>();
+  EXPECT_NE(help.text.find("PRESS ENTER TO START"), std::string::npos) << help.text;
+  g.play("0 down 540 900\n");
+  g.run(0.05f);
+  EXPECT_NE(help.text.find("TAP ANYWHERE TO START"), std::string::npos) << "the finger's own help: " << help.text;
+  g.play("0 up 540 900\n");
+  ASSERT_TRUE(g.runUntil(
+      [&] { return mainScript::curScreen == "InGame" && g.ms().pinsUpDownAnimValue == 0.0f && mainScript::btnAnimValue == 0.0f; },
+      5.0f));
   g.play("0 swipe 540 200 545 1100 0.15\n");
   g.run(0.3f);
   EXPECT_TRUE(g.ms().shotStarted) << "the finger throws as before";

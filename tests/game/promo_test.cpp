@@ -93,7 +93,7 @@ struct PromoGame {
 };
 
 TEST(Promo, AGoodReplyShowsThePanelOnTheMainMenuWithTimeStoppedAndRestoredAfter) {
-  ASSERT_TRUE(server().ok());
+  ASSERT_TRUE(server().ok()) << "the test server (python3 tests/support/promo_server.py) did not start";
   PromoGame p(server().base("good"));
   ASSERT_TRUE(p.waitForTheFetch());
   EXPECT_EQ(keglaro::mainScript::curScreen, "MainMenu");
@@ -113,7 +113,7 @@ TEST(Promo, AGoodReplyShowsThePanelOnTheMainMenuWithTimeStoppedAndRestoredAfter)
 }
 
 TEST(Promo, BrokenAnswersShowNothingAndSayWhy) {
-  ASSERT_TRUE(server().ok());
+  ASSERT_TRUE(server().ok()) << "the test server (python3 tests/support/promo_server.py) did not start";
   struct Case { const char* name; const char* mustSay; };
   const Case cases[] = {
       {"blank", "nothing to promote"},
@@ -138,7 +138,7 @@ TEST(Promo, BrokenAnswersShowNothingAndSayWhy) {
 }
 
 TEST(Promo, NeverOverAPausedMatchAndABlankReplyLeavesThePauseAlone) {
-  ASSERT_TRUE(server().ok());
+  ASSERT_TRUE(server().ok()) << "the test server (python3 tests/support/promo_server.py) did not start";
   for (const char* name : {"good-slow", "blank-slow"}) {
     SCOPED_TRACE(name);
     PromoGame p(server().base(name));
@@ -156,7 +156,7 @@ TEST(Promo, NeverOverAPausedMatchAndABlankReplyLeavesThePauseAlone) {
 }
 
 TEST(Promo, TheFirstStartFetchesNothing) {
-  ASSERT_TRUE(server().ok());
+  ASSERT_TRUE(server().ok()) << "the test server (python3 tests/support/promo_server.py) did not start";
   PromoGame p(server().base("good"), 1);
   p.game->run(1.0f);
   EXPECT_FALSE(p.promo().fetching());

@@ -244,6 +244,19 @@ TEST_F(WindowTest, DrawsTheSceneAndTheInterfaceIntoTheScreenshot) {
   EXPECT_TRUE(near(q.at(40, 40), {0, 255, 0}, 2));
 }
 
+TEST_F(WindowTest, PicturesOfHiddenElementsAreReadyBeforeTheyFirstShow) {
+  // The badge starts hidden; its picture is decoded and uploaded in the frames before it shows,
+  // so it still shows after its file is gone (read only when first drawn, it would be magenta).
+  std::string scene = kScene;
+  const std::string badge = R"("name": "Badge",)";
+  scene.replace(scene.find(badge), badge.size(), R"("name": "Badge", "active": false,)");
+  kg::loadSceneText(scene, "window.json", f.scene);
+  for (int i = 0; i < 5; ++i) frame("hidden");
+  fs::remove(dir / "assets/Textures/UI/green.png");
+  f.scene.find("Canvas/Badge").setActive(true);
+  EXPECT_TRUE(near(frame("shown").at(40, 40), {0, 255, 0}, 2)) << "the green picture in the lower left";
+}
+
 TEST_F(WindowTest, CamerasRenderIntoTexturesThatTheInterfaceShows) {
   // A second camera, disabled so that it draws only when asked, renders the cube into a texture
   // that a raw image in the corner shows; the main camera looks away at nothing.

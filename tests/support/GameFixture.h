@@ -37,7 +37,8 @@ class Game {
     namespace fs = std::filesystem;
     if (o.dataDir.empty()) {
       const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-      const std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "game";
+      std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "game";
+      for (char& c : name) c = c == '/' ? '-' : c;  // parameterised tests: one folder, removed whole
       dataDir_ = fs::temp_directory_path() / ("keglaro-play-" + std::to_string(::getpid()) + "-" + name);
       fs::remove_all(dataDir_);
       o.dataDir = dataDir_.string();

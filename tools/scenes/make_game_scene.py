@@ -436,6 +436,9 @@ def world():
         obj("ballRollingSoundObj", components=[{"type": "AudioSource", "clip": "Sounds/ballRolling", "loop": True}]),
         obj("uiSounds", components=[{"type": "AudioSource"}]),
         obj("AdMob", components=[{"type": "adMobScript"}]),
+        obj("replay", components=[{"type": "instantReplay"}]),
+        obj("aimGuide", components=[{"type": "aimGuide"}]),
+        obj("history", components=[{"type": "historyRecorder"}]),
     ])
 
 
@@ -747,6 +750,55 @@ def stats():
     ], backdrop=[0, 0, 0, 0.6])
 
 
+def with_history(stats_screen):
+    """The statistics screen's MORE button and the history panel it opens: the figures of every
+    recorded game, the pins most often left standing, the trend of the last scores, the export."""
+    def panel_op(operation):
+        return call(operation, target="Canvas/Stats/History", component="historyPanel")
+
+    for child in stats_screen["children"]:
+        if child["name"] == "ResetBtn":
+            child["rect"] = centre(-460, 420, 120)
+            child["rect"]["anchoredPosition"] = [-220, -460]
+    more = button("HistoryBtn", "MORE", centre(-460, 400, 120), panel_op("openPanel"), color=BUTTON_ALT, size=44)
+    more["rect"]["anchoredPosition"] = [220, -460]
+
+    figures = []
+    captions = ["FIRST BALL AVERAGE", "STRIKES", "SPARES MADE", "SINGLE PINS MADE", "SPLITS MADE",
+                "OPEN FRAMES A GAME"]
+    for n, caption in enumerate(captions):
+        figures.append(ui(f"Row{n}", centre(560 - n * 82, 940, 74), components=[
+            image("", [1, 1, 1, 0.06 if n % 2 else 0.12], raycastTarget=False)], children=[
+            label("Label", caption, rect((0, 0), (0.55, 1), pivot=(0, 0.5), pos=(30, 0), size=(-30, 0)), size=34,
+                  align="left"),
+            label("Value", "", rect((0.55, 0), (1, 1), pivot=(1, 0.5), pos=(-30, 0), size=(-30, 0)), size=38,
+                  color=GOLD, align="right")]))
+    pins = []
+    rows = [(1,), (2, 3), (4, 5, 6), (7, 8, 9, 10)]
+    for r, row in enumerate(rows):
+        for k, n in enumerate(row):
+            x = (k - (len(row) - 1) / 2) * 112
+            pins.append(ui(f"Pin{n}", rect((0.5, 0.5), pos=(x, -95 + r * 78), size=(92, 70)), components=[
+                image("Textures/UI/panel", [0.18, 0.32, 0.42, 1], raycastTarget=False)], children=[
+                label("Share", "", full(), size=30)]))
+    panel = ui("Panel", full(), active=False, components=[image("", [0.03, 0.04, 0.1, 0.97])], children=[
+        label("Title", "YOUR GAME", centre(760, 900, 110), size=70, color=GOLD),
+        label("Games", "", centre(655, 900, 60), size=32),
+        ui("Figures", full(), children=figures),
+        label("RackTitle", "PINS LEFT STANDING", centre(100, 900, 60), size=34),
+        ui("Rack", full(), children=pins),
+        ui("Plot", centre(-400, 980, 430), components=[image("", [1, 1, 1, 0.05], raycastTarget=False),
+                                                       {"type": "scorePlot"}]),
+        button("ExportBtn", "EXPORT CSV", rect((0.5, 0.5), pos=(-220, -700), size=(400, 110)), panel_op("exportHistory"),
+               color=BUTTON_ALT, size=40),
+        button("CloseBtn", "CLOSE", rect((0.5, 0.5), pos=(220, -700), size=(400, 110)), panel_op("closePanel"),
+               color=BUTTON_LIGHT, text_color=INK, size=40),
+        label("ExportText", "", centre(-800, 1000, 80), size=26),
+    ])
+    stats_screen["children"] += [more, ui("History", full(), components=[{"type": "historyPanel"}], children=[panel])]
+    return stats_screen
+
+
 def high_scores():
     medals = [GOLD, [0.82, 0.84, 0.9, 1], [0.85, 0.55, 0.3, 1], WHITE, WHITE]
     places = [ui(f"Place{n + 1}", centre(400 - n * 130, 900, 110), components=[
@@ -1009,8 +1061,18 @@ def settings():
             "Textures/UI/buttonRound", (70, 70), children=[info("SpinTooltip2", "SpinTooltip1")], knob_on_size=(38, 38)),
         tooltip("SpinTooltip1", "SLIDE YOUR FINGER LEFT OR RIGHT WHILE THE BALL ROLLS TO CURVE IT."),
         tooltip("SpinTooltip2", "SWING OUT AND BACK AT THE END OF THE SWIPE TO HOOK THE BALL."),
+        aim_guide_row(row),
         back_button(),
     ], backdrop=[0, 0, 0, 0.6])
+
+
+def aim_guide_row(row):
+    """The aim guide's switch: a dotted line of the ball's path while aiming. Off by default."""
+    return row("AimGuideToggle", "AIM GUIDE", -390,
+               [call("setGuideEnabled", target="aimGuide", component="aimGuide")],
+               "Textures/UI/toggleOff", "Textures/UI/toggleOn", (150, 75),
+               [{"type": "toggleOnEnabled", "targetGameObject": "aimGuide", "targetScript": "aimGuide",
+                 "targetVariable": "guideEnabled"}])
 
 
 
@@ -1116,7 +1178,7 @@ def canvas():
         main_menu(), mode_select(), enter_name(),
         about(),
         ball_select_screen(),
-        stats(),
+        with_history(stats()),
         in_game_widgets(in_game()), pause(), game_over(),
         message_box(),
         help_screen(),

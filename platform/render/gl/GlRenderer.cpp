@@ -9,10 +9,14 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/MeshData.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/ui/Graphic.h"
 #include "platform/render/gl/RendererImpl.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "platform/scene/Services.h"
 
 namespace kg {
 
@@ -215,6 +219,7 @@ GlRenderer::Impl::Impl(Lighting& l) : lighting(l) {
 
 GlRenderer::Impl::~Impl() {
   for (auto& [path, t] : resourceTextures) gl::deleteTexture(t);
+  for (auto& [path, t] : pendingTextures) gl::deleteTexture(t);
   for (auto& [id, t] : runtimeTextures) gl::deleteTexture(t);
   for (auto& [path, m] : meshes) gl::deleteMesh(m);
   for (gl::Texture* t : {&white, &black, &magenta, &softDot}) gl::deleteTexture(*t);
@@ -234,32 +239,61 @@ const gl::Texture& GlRenderer::Impl::resourceTexture(const Resources* resources,
   const auto it = resourceTextures.find(path);
   if (it != resourceTextures.end()) return it->second.name ? it->second : magenta;
 
-  gl::Texture t;  // stays empty (drawn magenta) when the picture is missing or unreadable
   const std::string file = resources ? resources->tryResolve(path) : std::string();
   if (file.empty()) {
     warnOnce(path, "missing texture '" + path + "'" + (resources ? " (looked in " + resources->assetsDir() + ")" : ""));
-  } else if (SDL_Surface* loaded = IMG_Load(file.c_str())) {
-    const bool alpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || SDL_HasColorKey(loaded);
-    if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0)) {
-      SDL_LockSurface(rgba);
-      // Rows may be padded; copy them tight for the upload.
-      std::vector<unsigned char> px(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) * 4);
-      for (int y = 0; y < rgba->h; ++y) {
-        std::memcpy(px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) * 4,
-                    static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
-                    static_cast<std::size_t>(rgba->w) * 4);
-      }
-      SDL_UnlockSurface(rgba);
-      t = gl::uploadRgba(px.data(), rgba->w, rgba->h, alpha);
-      SDL_FreeSurface(rgba);
-    }
-    SDL_FreeSurface(loaded);
-    if (!t.name) warnOnce(path, "texture " + file + " cannot be converted: " + SDL_GetError());
+    resourceTextures.emplace(path, gl::Texture{});
+    return magenta;
+  }
+  // Decoded ahead on the worker (waited for if it is not done yet), or here and now.
+  gl::Picture picture;
+  if (!pictures.take(path, picture)) picture = gl::decodePicture(file);
+  return storeTexture(path, file, picture);
+}
+
+const gl::Texture& GlRenderer::Impl::storeTexture(const std::string& path, const std::string& file,
+                                                  gl::Picture& picture) {
+  gl::Texture t;  // stays empty (drawn magenta) when the picture is missing or unreadable
+  if (picture.error.empty()) {
+    t = gl::uploadRgba(picture.rgba.data(), picture.width, picture.height, picture.hasAlpha);
+    if (!t.name) warnOnce(path, "texture " + file + " cannot be uploaded");
   } else {
-    warnOnce(path, "texture " + file + " cannot be read: " + IMG_GetError());
+    warnOnce(path, "texture " + file + " " + picture.error);
   }
   const gl::Texture& stored = resourceTextures.emplace(path, t).first->second;
   return stored.name ? stored : magenta;
+}
+
+void GlRenderer::Impl::preloadTextures(Scene& scene) {
+  const Resources* resources = scene.services().resources;
+  if (!resources) return;
+  auto want = [&](const std::string& path) {
+    if (path.empty() || resourceTextures.contains(path) || pictures.requested(path)) return;
+    const std::string file = resources->tryResolve(path);
+    if (!file.empty()) pictures.request(path, file);
+  };
+  auto visit = [&](auto& self, GameObject& obj) -> void {
+    for (const auto& c : obj.components()) {
+      if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
+        want(r->initialMaterial().mainTexture().path);
+      } else if (auto* image = dynamic_cast<Image*>(c.get())) {
+        want(image->sprite);
+      } else if (auto* raw = dynamic_cast<RawImage*>(c.get())) {
+        want(raw->texture);
+      } else if (auto* particles = dynamic_cast<ParticleSystem*>(c.get())) {
+        want(particles->texture);
+      }
+    }
+    for (Transform* child : obj.transform().children()) self(self, child->gameObject());
+  };
+  for (GameObject* root : scene.roots()) visit(visit, *root);
+}
+
+void GlRenderer::Impl::uploadReadyTexture() {
+  std::string path;
+  gl::Picture picture;
+  if (!pictures.takeReady(path, picture)) return;
+  if (!resourceTextures.contains(path)) storeTexture(path, path, picture);
 }
 
 const gl::Texture* GlRenderer::Impl::runtimeTexture(int id) const {
@@ -340,10 +374,16 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
+  if (&scene != m.preloadedScene || scene.name() != m.preloadedSceneName) {
+    m.preloadedScene = &scene;
+    m.preloadedSceneName = scene.name();
+    m.preloadTextures(scene);
+  }
   for (Camera* c : cameras) m.renderCamera(*c);
 
   m.drawInterface(scene, width, height);
   m.texts.endFrame();
+  m.uploadReadyTexture();
 
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) m.warnOnce("gl-error", "OpenGL reported error " + std::to_string(error) + " in a frame");
@@ -403,11 +443,53 @@ void GlRenderer::preloadMesh(const std::string& path, const MeshData& data) {
   m.meshes.emplace(path, uploadMesh(data));
 }
 
-void GlRenderer::preloadTexture(const std::string& path, int width, int height, const unsigned char* rgba,
-                                bool hasAlpha) {
+void GlRenderer::preloadTextureStart(const std::string& path, int width, int height, int levels, bool hasAlpha) {
   Impl& m = *impl_;
-  if (m.resourceTextures.count(path) || width <= 0 || height <= 0 || !rgba) return;
-  m.resourceTextures.emplace(path, gl::uploadRgba(rgba, width, height, hasAlpha));
+  if (m.resourceTextures.count(path) || m.pendingTextures.count(path) || width <= 0 || height <= 0 || levels < 1) return;
+  gl::Texture t;
+  t.width = width;
+  t.height = height;
+  t.hasAlpha = hasAlpha;
+  t.mipmapped = levels > 1;
+  glGenTextures(1, &t.name);
+  glBindTexture(GL_TEXTURE_2D, t.name);
+  // Immutable storage where the driver has it: reserved, not filled, so this stays cheap.
+  static const bool storage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+  if (storage) {
+    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
+  } else {
+    for (int level = 0; level < levels; ++level) {
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, std::max(1, width >> level), std::max(1, height >> level), 0,
+                   GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  m.pendingTextures.emplace(path, t);
+}
+
+void GlRenderer::preloadTextureRows(const std::string& path, int level, int y, int width, int count,
+                                    const unsigned char* rgba) {
+  Impl& m = *impl_;
+  const auto it = m.pendingTextures.find(path);
+  if (it == m.pendingTextures.end() || !rgba || count <= 0) return;
+  glBindTexture(GL_TEXTURE_2D, it->second.name);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexSubImage2D(GL_TEXTURE_2D, level, 0, y, width, count, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
+void GlRenderer::preloadTextureDone(const std::string& path) {
+  Impl& m = *impl_;
+  const auto it = m.pendingTextures.find(path);
+  if (it == m.pendingTextures.end()) return;
+  gl::Texture t = it->second;
+  m.pendingTextures.erase(it);
+  if (m.resourceTextures.count(path)) {
+    gl::deleteTexture(t);  // drawn before it was ready and read from its file meanwhile
+    return;
+  }
+  m.resourceTextures.emplace(path, t);
 }
 
 void GlRenderer::destroyTexture(int id) {

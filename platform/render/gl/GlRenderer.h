@@ -51,6 +51,11 @@ class GlRenderer : public RenderDevice {
   /// in increasing depth, then every canvas.
   void drawFrame(Scene& scene, unsigned framebuffer, int width, int height);
 
+  /// Draws a few throwaway interface quads into `framebuffer` and clears it again, so a driver
+  /// that builds its shader variants on first use (Mesa's llvmpipe) does so now, while the
+  /// window opens, rather than in the game's first frame.
+  void warmUp(unsigned framebuffer, int width, int height);
+
   /// RGBA pixels of the framebuffer `framebuffer`, `width` x `height`, bottom row first.
   std::vector<unsigned char> readPixels(unsigned framebuffer, int width, int height) const;
 
@@ -62,8 +67,10 @@ class GlRenderer : public RenderDevice {
   void renderCamera(Camera& camera) override;
   void setInvertCulling(bool inverted) override;
   void preloadMesh(const std::string& path, const MeshData& mesh) override;
-  void preloadTexture(const std::string& path, int width, int height, const unsigned char* rgba,
-                      bool hasAlpha) override;
+  void preloadTextureStart(const std::string& path, int width, int height, int levels, bool hasAlpha) override;
+  void preloadTextureRows(const std::string& path, int level, int y, int width, int count,
+                          const unsigned char* rgba) override;
+  void preloadTextureDone(const std::string& path) override;
 
   struct Impl;
 

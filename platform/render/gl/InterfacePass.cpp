@@ -68,9 +68,21 @@ void GlRenderer::Impl::drawInterface(Scene& scene, int width, int height) {
     glEnable(GL_SCISSOR_TEST);
     glScissor(static_cast<GLint>(std::floor(area.x)), static_cast<GLint>(std::floor(area.y)),
               static_cast<GLsizei>(std::ceil(area.width)), static_cast<GLsizei>(std::ceil(area.height)));
+    canvasArea = area;
+    canvasNarrow = area.width < static_cast<float>(width) - 1.0f;
+    marginFills.clear();
     drawElement(*root, canvas->scaleFactor(), glm::mat3(1.0f));
     flushInterface();
     glDisable(GL_SCISSOR_TEST);
+    // Beside a centred layout, its full-screen dims and backdrops go on to the window's edges.
+    elementPlacement = glm::mat3(1.0f);
+    elementTurned = false;
+    for (const Vec4& fill : marginFills) {
+      quad(white, {0.0f, area.y}, {area.x, area.y + area.height}, {0, 0}, {1, 1}, fill);
+      quad(white, {area.x + area.width, area.y}, {static_cast<float>(width), area.y + area.height}, {0, 0}, {1, 1}, fill);
+    }
+    flushInterface();
+    canvasNarrow = false;
   }
   flushInterface();
 
@@ -145,6 +157,11 @@ void GlRenderer::Impl::drawInterfaceParticles(const ParticleSystem& ps, float ca
 void GlRenderer::Impl::drawImage(const Image& image, Vec4 color, float canvasScale) {
   ScreenBox box = boxOf(image.gameObject().requireRectTransform().screenRect());
   if (box.hi.x <= box.lo.x || box.hi.y <= box.lo.y) return;
+  if (canvasNarrow && image.sprite.empty() && image.type != ImageType::Filled && !elementTurned &&
+      box.lo.x <= canvasArea.x + 1.0f && box.hi.x >= canvasArea.x + canvasArea.width - 1.0f &&
+      box.lo.y <= canvasArea.y + 1.0f && box.hi.y >= canvasArea.y + canvasArea.height - 1.0f) {
+    marginFills.push_back(color);
+  }
   const gl::Texture& tex =
       image.sprite.empty() ? white : resourceTexture(image.scene().services().resources, image.sprite);
 
@@ -360,6 +377,37 @@ void GlRenderer::Impl::flushInterface() {
                batch.vertices.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(batch.vertices.size()));
   batch.vertices.clear();
+}
+
+void GlRenderer::warmUp(unsigned framebuffer, int width, int height) {
+  Impl& m = *impl_;
+  m.screenFramebuffer = framebuffer;
+  m.interfaceProjection =
+      glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(m.spriteProgram->id());
+  glUniformMatrix4fv(m.spriteProgram->uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(m.interfaceProjection));
+  glBindVertexArray(m.spriteVao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.spriteVbo);
+  glActiveTexture(GL_TEXTURE0);
+  m.elementPlacement = glm::mat3(1.0f);
+  m.elementTurned = false;
+  const Vec2 size(static_cast<float>(width), static_cast<float>(height));
+  m.quad(m.white, {0, 0}, size, {0, 0}, {1, 1}, {1, 1, 1, 0.5f});
+  m.quad(m.softDot, {0, 0}, size * 0.5f, {0, 0}, {1, 1}, {1, 1, 1, 1});
+  m.flushInterface();
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glFinish();
 }
 
 }  // namespace kg

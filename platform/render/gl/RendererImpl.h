@@ -11,7 +11,9 @@
 #include "platform/render/Material.h"
 #include "platform/render/gl/GlCommon.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/PictureLoader.h"
 #include "platform/render/gl/TextCache.h"
+#include "platform/scene/Transform.h"
 
 namespace kg {
 
@@ -71,6 +73,12 @@ struct GlRenderer::Impl {
   /// The sampler for a texture: tiled or clamped, with mipmaps when it has them.
   GLuint samplerFor(const gl::Texture& texture, bool tiled) const;
   void flushInterface();
+  /// The layout area of the canvas being drawn (pixels) and, when it is narrower than the
+  /// screen, the colours of the plain panels that cover all of it (dims and backdrops), in
+  /// drawing order: they are carried out to the screen's sides after the canvas.
+  Rect canvasArea{};
+  bool canvasNarrow = false;
+  std::vector<Vec4> marginFills;
   /// The placement of the element being drawn; applied to every interface vertex.
   glm::mat3 elementPlacement{1.0f};
   bool elementTurned = false;
@@ -89,6 +97,7 @@ struct GlRenderer::Impl {
   gl::Mesh cube;
 
   std::unordered_map<std::string, gl::Texture> resourceTextures;
+  std::unordered_map<std::string, gl::Texture> pendingTextures;  // preloads still being filled
   std::unordered_map<int, gl::Texture> runtimeTextures;
   std::unordered_map<std::string, gl::Mesh> meshes;
   std::unordered_set<std::string> warned;
@@ -105,6 +114,18 @@ struct GlRenderer::Impl {
   int screenWidth = 0;
   int screenHeight = 0;
   bool invertCulling = false;
+
+  // --- pictures decoded ahead (GlRenderer.cpp) ---
+  /// Starts decoding, on a worker, every picture the scene's renderers, images and particles
+  /// name (active or not) that is not loaded yet, so none is read in the frame that first
+  /// shows it. Once per scene.
+  void preloadTextures(Scene& scene);
+  /// Uploads at most one picture that has finished decoding: a few milliseconds a frame.
+  void uploadReadyTexture();
+  const gl::Texture& storeTexture(const std::string& path, const std::string& file, gl::Picture& picture);
+  gl::PictureLoader pictures;
+  const Scene* preloadedScene = nullptr;
+  std::string preloadedSceneName;
 };
 
 }  // namespace kg
