@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "platform/scene/GameObject.h"
+#include "platform/ui/Widgets.h"
 #include "storage/historyRecorder.h"
 #include "support/GameFixture.h"
 #include "ui/historyPanel.h"
