@@ -115,6 +115,12 @@ void mainScript::showBallSelection() {
 }
 
 void mainScript::ballSelectionUpdate() {
+  // Open only while its screen is on show or on its way: a selection whose screen went away by
+  // any other road than OK (or whose closing was overtaken by another transition) closes.
+  if (curScreen != "BallSelect" && screenToGoAfterMenuAnim != "BallSelect") {
+    bBallSelectionActive = false;
+    return;
+  }
   kg::Scene& s = scene();
   const kg::Clock& clock = s.clock();
   const float dt = clock.deltaTime();

@@ -11,6 +11,7 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/Widgets.h"
 #include "storage/historyRecorder.h"
 #include "support/GameFixture.h"
 #include "ui/historyPanel.h"

@@ -16,6 +16,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/ui/Widgets.h"
 #include "support/GameFixture.h"
+#include "ui/messageBoxScript.h"
 
 namespace {
 
@@ -204,7 +205,26 @@ TEST(BallSelection, TheBallButtonIsRefusedDuringTheComputersTurn) {
   game.call("onClickBallSelect");
   game.run(0.5f);
   EXPECT_FALSE(ms.bBallSelectionActive);
-  EXPECT_NE(mainScript::curScreen, "BallSelect");
+  EXPECT_EQ(mainScript::curScreen, "MessageBox");
+  EXPECT_EQ(keglaro::messageBoxScript::msgText, "BALL CAN NOT BE SELECTED WHEN CPU IS PLAYING.");
+  EXPECT_EQ(keglaro::messageBoxScript::messageType, keglaro::messageBoxScript::OK);
+}
+
+TEST(BallSelection, OpensOnlyInAMatchAndClosesWhenItsScreenIsLeftAnotherWay) {
+  Game game;
+  game.run(0.8f);
+  game.call("onClickBallSelect");  // on the main menu: there is no match to choose for
+  game.run(0.5f);
+  EXPECT_FALSE(game.ms().bBallSelectionActive);
+  EXPECT_EQ(mainScript::curScreen, "MainMenu");
+
+  kgtest::startMatch(game);
+  openBallSelection(game);
+  ASSERT_TRUE(game.ms().bBallSelectionActive);
+  game.call("quitToMainMenu");  // not a way a player has, but the selection must not outlive its screen
+  ASSERT_TRUE(game.runUntil([] { return mainScript::curScreen == "MainMenu"; }, 3.0f));
+  game.run(0.1f);
+  EXPECT_FALSE(game.ms().bBallSelectionActive);
 }
 
 TEST(BallSelection, TheSwooshIsSilentWhileSoundIsOff) {
@@ -247,6 +267,18 @@ TEST(BallSelection, CarouselRowsFollowTheirTable) {
   for (const auto& [name, number] : std::initializer_list<std::pair<std::string, int>>{
            {"0", 0}, {"9", 9}, {"15", 15}, {"16", -1}, {"07", -1}, {"", -1}, {"ball", -1}, {"1x", -1}, {"-1", -1}}) {
     EXPECT_EQ(A::ballNumberFromName(name), number) << name;
+  }
+}
+
+TEST(BallSelection, ABallColliderNotNamedWithItsNumberIsASceneErrorThatNamesIt) {
+  Game game;
+  game.run(0.1f);
+  game.scene().find("ballSelectionParent/groupSelectArrow").setTag("ballSelectTag");
+  try {
+    game.ms().ballSelectionInit();
+    FAIL() << "no error";
+  } catch (const kg::SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("ballSelectionParent/groupSelectArrow"), std::string::npos) << e.what();
   }
 }
 

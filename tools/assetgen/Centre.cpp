@@ -180,7 +180,7 @@ Mesh setteesMesh() {
   return m;
 }
 
-constexpr float kMonitorZ = -24.0f, kMonitorY0 = 13.2f, kMonitorY1 = 16.8f, kMonitorHalf = 3.2f;
+constexpr float kMonitorZ = -18.0f, kMonitorY0 = 13.2f, kMonitorY1 = 16.8f, kMonitorHalf = 3.2f;
 
 Mesh scoreMonitorsMesh() {
   Mesh m;
