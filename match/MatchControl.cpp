@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "game/mainScript.h"
+#include "presentation/instantReplay.h"
 #include "game/ShotCycle.h"
 #include "scoring/termScript.h"
 #include "platform/audio/AudioSource.h"
@@ -132,6 +133,7 @@ void mainScript::startGame() {
   aiPlaying = false;
   totalFallenPins = 0;
   hideBallSelection();  // a selection left open by the last match ends with it
+  instantReplay::cancelRunning();
   noteMatchStartInHistory();
 
   throwNumber = {};
@@ -188,6 +190,7 @@ void mainScript::startGame() {
 void mainScript::onClickPlayAgainBtn() { startGame(); }
 
 void mainScript::quitToMainMenu() {
+  instantReplay::cancelRunning();
   adMobComponent->RequestBanner();
   bannerAdPlaceObj->setActive(true);
   adDisplacement = kBannerDisplacement;

@@ -23,6 +23,16 @@ namespace keglaro {
 
 bool instantReplay::replayActive = false;
 bool instantReplay::strikeReplays = false;
+instantReplay* instantReplay::current_ = nullptr;
+
+instantReplay::~instantReplay() {
+  if (current_ == this) current_ = nullptr;
+  if (replayActive) replayActive = false;
+}
+
+void instantReplay::cancelRunning() {
+  if (current_ != nullptr) current_->stopReplay();
+}
 
 namespace {
 
@@ -38,6 +48,7 @@ void logEvent(kg::Scene& s, const std::string& text) {
 }  // namespace
 
 void instantReplay::onCreate() {
+  current_ = this;
   replayActive = false;
   const kg::Prefs* prefs = scene().services().prefs;
   strikeReplays = prefs != nullptr && keys::read(*prefs, keys::strikeReplays);
@@ -135,6 +146,10 @@ void instantReplay::startReplay() {
     kg::logWarning("instantReplay: there is no finished ball to replay");
     return;
   }
+  if (mainScript::curScreen != "InGame") {
+    kg::logWarning("instantReplay: a ball is replayed on the lane only");
+    return;
+  }
   if (standIns_[0] == nullptr) makeStandIns();
   kg::Clock& clock = *scene().services().clock;
   savedTimeScale_ = clock.timeScale();
@@ -215,6 +230,11 @@ void instantReplay::placeCamera() {
 
 void instantReplay::onFrame() {
   if (!replayActive) return;
+  // Leaving the lane (the match quit, another screen) ends the replay.
+  if (mainScript::curScreen != "InGame") {
+    stopReplay();
+    return;
+  }
   const kg::Input* input = scene().services().input;
   if (input != nullptr) {
     if (savedPointerHeld_ && !input->pointerHeld()) savedPointerHeld_ = false;

@@ -48,6 +48,7 @@ class instantReplay : public kg::Component {
   void setStrikeReplays(bool on);
 
   void onCreate() override;
+  ~instantReplay() override;
   void onStart() override;
   void onPhysicsStep() override;
   void onFrame() override;
@@ -57,6 +58,8 @@ class instantReplay : public kg::Component {
   void startReplay();
   /// Ends the replay at once and gives the game back as it was.
   void stopReplay();
+  /// Ends the scene's replay, if one is running (a match that starts or is left).
+  static void cancelRunning();
   /// Shows recorded step `k` (clamped) on the stand-ins; the replay clock jumps there.
   void seek(int k);
 
@@ -75,6 +78,7 @@ class instantReplay : public kg::Component {
   void placeCamera();
   float speedAt(float trackTime) const;
 
+  static instantReplay* current_;
   mainScript* controller_ = nullptr;
   std::array<kg::GameObject*, kBodies> real_{};
   std::array<kg::MeshRenderer*, kBodies> realRenderers_{};

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential clang cmake ninja-build ccache pkg-config git
+  build-essential cmake ninja-build ccache pkg-config git
   libsdl2-dev libsdl2-mixer-dev libsdl2-ttf-dev libsdl2-image-dev
   libepoxy-dev libglm-dev libbullet-dev libsqlite3-dev sqlite3
   libcurl4-openssl-dev nlohmann-json3-dev libvorbis-dev libstb-dev
