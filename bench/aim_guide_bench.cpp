@@ -77,3 +77,5 @@ void BM_WholePrediction(benchmark::State& state) {
 BENCHMARK(BM_WholePrediction)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -117,6 +117,17 @@ const std::vector<ScreenPath> kScreenPaths = {
       "tap Canvas/MessageBox/BG/Buttons/Btn2"}},
     {"quit question, cancelled", join(kToInGame, {"key escape", "tap Canvas/Pause/QuitBtn"}), "MessageBox",
      {"key escape", "key escape", "key escape", "tap Canvas/Pause/QuitBtn", "tap Canvas/MessageBox/BG/Buttons/Btn2"}},
+    {"statistics", {"tap Canvas/MainMenu/StatsBtn"}, "Stats", {"tap Canvas/Stats/BackBtn"}},
+    {"statistics' history panel", {"tap Canvas/MainMenu/StatsBtn", "tap Canvas/Stats/HistoryBtn",
+                                   "tap Canvas/Stats/History/Panel/ExportBtn", "tap Canvas/Stats/History/Panel/CloseBtn"},
+     "Stats", {"key escape"}},
+    {"reset question, cancelled", {"tap Canvas/MainMenu/StatsBtn", "tap Canvas/Stats/ResetBtn"}, "MessageBox",
+     {"tap Canvas/MessageBox/BG/Buttons/Btn1", "key escape"}},
+    {"high scores", {"tap Canvas/MainMenu/HighScoresBtn"}, "HighScores", {"tap Canvas/HighScores/BackBtn"}},
+    {"high scores, back key", {"tap Canvas/MainMenu/HighScoresBtn"}, "HighScores", {"key escape"}},
+    {"alley", {"tap Canvas/MainMenu/ChangeAlleyBtn"}, "ChangeAlley", {"tap Canvas/ChangeAlley/OkBtn"}},
+    {"ball", join(kToInGame, {"call onClickBallSelect"}), "BallSelect",
+     {"tap Canvas/BallSelect/OkBtn", "key escape", "tap Canvas/Pause/QuitBtn", "tap Canvas/MessageBox/BG/Buttons/Btn2"}},
 };
 
 // Each row from a fresh start of the game, so a row that fails leaves the others alone.

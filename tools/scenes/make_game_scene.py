@@ -756,6 +756,27 @@ def stats():
     ], backdrop=[0, 0, 0, 0.6])
 
 
+def with_menu_widgets(screen_obj):
+    """The match-end and record screens move like the other menus: the title slides up, BACK
+    slides down and is the light secondary button, the other buttons shrink with the transition."""
+    def walk(children):
+        for k, child in enumerate(children):
+            comps = child.get("components", [])
+            if child["name"] == "BackBtn":
+                children[k] = back_button()
+                continue
+            if child["name"] == "Title":
+                comps.append(anim(scale=False, y=True))
+            elif any(c.get("type") == "Button" for c in comps):
+                comps.append(anim())
+            if child["name"] == "GameCenterBtn" and not child.get("children"):
+                child["children"] = [label("Text", "GAME CENTER", rect((0, 0), (1, 1), pos=(0, 3), size=(-24, 0)),
+                                           size=40)]
+            walk(child.get("children", []))
+    walk(screen_obj["children"])
+    return screen_obj
+
+
 def with_history(stats_screen):
     """The statistics screen's MORE button and the history panel it opens: the figures of every
     recorded game, the pins most often left standing, the trend of the last scores, the export."""
@@ -764,10 +785,10 @@ def with_history(stats_screen):
 
     for child in stats_screen["children"]:
         if child["name"] == "ResetBtn":
-            child["rect"] = centre(-460, 420, 120)
-            child["rect"]["anchoredPosition"] = [-220, -460]
-    more = button("HistoryBtn", "MORE", centre(-460, 400, 120), panel_op("openPanel"), color=BUTTON_ALT, size=44)
-    more["rect"]["anchoredPosition"] = [220, -460]
+            child["rect"] = centre(-560, 420, 120)
+            child["rect"]["anchoredPosition"] = [-220, -560]
+    more = button("HistoryBtn", "MORE", centre(-560, 400, 120), panel_op("openPanel"), color=BUTTON_ALT, size=44)
+    more["rect"]["anchoredPosition"] = [220, -560]
 
     figures = []
     captions = ["FIRST BALL AVERAGE", "STRIKES", "SPARES MADE", "SINGLE PINS MADE", "SPLITS MADE",
@@ -1204,12 +1225,12 @@ def canvas():
         main_menu(), mode_select(), enter_name(),
         about(),
         ball_select_screen(),
-        with_history(stats()),
-        with_replay_button(in_game_widgets(in_game())), pause(), game_over(),
+        with_menu_widgets(with_history(stats())),
+        with_replay_button(in_game_widgets(in_game())), pause(), with_menu_widgets(game_over()),
         message_box(),
         help_screen(),
         settings(),
-        high_scores(),
+        with_menu_widgets(high_scores()),
         change_alley_screen(),
     ]
     return {"name": "Canvas", "rect": rect((0, 0), pivot=(0, 0), size=(1080, 1920)),
