@@ -17,6 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "game/GameApp.h"
 #include "game/GameTypes.h"
 #include "game/mainScript.h"
@@ -47,18 +48,8 @@ void BM_GameFrame(benchmark::State& state) {
   const fs::path dir = fs::temp_directory_path() / ("keglaro-render-bench-" + std::to_string(::getpid()));
   fs::remove_all(dir);
 
-  kg::WindowOptions windowOptions;
-  windowOptions.width = width;
-  windowOptions.height = height;
-  windowOptions.vsync = false;
-  windowOptions.targetFps = 0;
-  std::unique_ptr<kg::Window> window;
-  try {
-    window = kg::Window::open(windowOptions);
-  } catch (const kg::WindowError& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  std::unique_ptr<kg::Window> window = openBenchWindow(state, width, height);
+  if (!window) return;
 
   kg::AppOptions options;
   options.headless = true;  // frames of exactly 1/60 s of game time
@@ -118,18 +109,8 @@ void BM_GameFrame(benchmark::State& state) {
 void BM_ReferenceFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-  kg::WindowOptions windowOptions;
-  windowOptions.width = width;
-  windowOptions.height = height;
-  windowOptions.vsync = false;
-  windowOptions.targetFps = 0;
-  std::unique_ptr<kg::Window> window;
-  try {
-    window = kg::Window::open(windowOptions);
-  } catch (const kg::WindowError& e) {
-    state.SkipWithError(e.what());
-    return;
-  }
+  std::unique_ptr<kg::Window> window = openBenchWindow(state, width, height);
+  if (!window) return;
   std::vector<double> frameMs;
   {
     refscene::ReferenceScene scene(width, height);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchWindow.h"
 #include "game/GameApp.h"
 #include "game/GameTypes.h"
 #include "game/mainScript.h"
@@ -44,18 +45,8 @@ void BM_Startup(benchmark::State& state) {
   for (auto _ : state) {
     keglaro::mainScript::resetStatics();
     fs::remove_all(dir);
-    kg::WindowOptions windowOptions;
-    windowOptions.width = width;
-    windowOptions.height = height;
-    windowOptions.vsync = false;
-    windowOptions.targetFps = 0;
-    std::unique_ptr<kg::Window> window;
-    try {
-      window = kg::Window::open(windowOptions);
-    } catch (const kg::WindowError& e) {
-      state.SkipWithError(e.what());
-      return;
-    }
+    std::unique_ptr<kg::Window> window = openBenchWindow(state, width, height);
+    if (!window) return;
     kg::AppOptions options;
     options.width = width;
     options.height = height;

@@ -20,6 +20,9 @@ inline constexpr int kBalls = 21;   // ball values and scorecard boxes of one pl
 inline constexpr int kFrames = 10;
 inline constexpr int kLastFrame = kFrames - 1;
 inline constexpr int kRack = 10;  // pins of a full rack
+/// With this name in the first slot every ball of the match records as a strike (such a match
+/// goes in no history).
+inline constexpr const char* kAllPinsName = "Torvu";
 
 /// The mark of a frame in strikeSpareArray.
 enum Mark : int { kUndecided = -1, kOpen = 0, kStrike = 1, kSpare = 2 };

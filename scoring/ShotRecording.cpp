@@ -16,14 +16,12 @@
 namespace keglaro {
 
 namespace {
-// With this name in the first slot every ball of the match records as a strike.
-constexpr const char* kAllPinsName = "Torvu";
 constexpr float kComputerScorecardHideDelay = 3.0f;
 }  // namespace
 
 void mainScript::resetBall() {
   if (!needsBallInPlay("resetBall")) return;
-  if (playerNames[0] == kAllPinsName) totalFallenPins = scoring::kRack;
+  if (playerNames[0] == scoring::kAllPinsName) totalFallenPins = scoring::kRack;
   ballRollingAudioSource->stop();
   recordFinishedBall();
 

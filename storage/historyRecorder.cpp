@@ -95,6 +95,7 @@ std::string historyRecorder::exportCsv() const {
 }  // namespace keglaro
 
 #include "game/mainScript.h"
+#include "scoring/ScoreSheet.h"
 #include "platform/scene/Registry.h"
 #include "presentation/aimGuide.h"
 #include "presentation/instantReplay.h"
@@ -125,16 +126,11 @@ void registerHistoryAndReplayTypes() {
 
 namespace keglaro {
 
-namespace {
-// This name in the first slot makes every ball a strike: such a match is not recorded.
-constexpr const char* kAllPinsName = "Torvu";
-}  // namespace
-
 void mainScript::noteMatchStartInHistory() {
   historyRecorder* h = historyRecorder::instance;
   if (h == nullptr) return;
   h->beginMatch(static_cast<int>(gameMode), playerCount, playerNames);
-  if (playerNames[0] == kAllPinsName) h->doNotRecord();
+  if (playerNames[0] == scoring::kAllPinsName) h->doNotRecord();
 }
 
 void mainScript::noteBallInHistory() {

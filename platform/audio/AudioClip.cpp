@@ -52,10 +52,10 @@ std::optional<Facts> wavFacts(const std::string& file, std::string& why) {
   const char* old = SDL_GetHint(SDL_HINT_WAVE_TRUNCATION);
   const std::string saved = old ? old : "";
   SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec format{};
   Uint8* buffer = nullptr;
   Uint32 bytes = 0;
-  const bool loaded = SDL_LoadWAV(file.c_str(), &spec, &buffer, &bytes) != nullptr;
+  const bool loaded = SDL_LoadWAV(file.c_str(), &format, &buffer, &bytes) != nullptr;
   if (old) {
     SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, saved.c_str());
   } else {
@@ -66,12 +66,12 @@ std::optional<Facts> wavFacts(const std::string& file, std::string& why) {
     return std::nullopt;
   }
   SDL_FreeWAV(buffer);
-  const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-  if (spec.freq <= 0 || spec.channels == 0 || frameBytes <= 0) {
+  const int frameBytes = static_cast<int>(SDL_AUDIO_BITSIZE(format.format) / 8) * format.channels;
+  if (format.freq <= 0 || format.channels == 0 || frameBytes <= 0) {
     why = "its format gives no sample rate or channels";
     return std::nullopt;
   }
-  return Facts{spec.freq, spec.channels, static_cast<std::int64_t>(bytes) / frameBytes};
+  return Facts{format.freq, format.channels, static_cast<std::int64_t>(bytes) / frameBytes};
 }
 
 const char* vorbisError(int code) {

@@ -237,6 +237,25 @@ std::string moveAside(const std::string& path, std::string& why) {
   return aside;
 }
 
+// Writes the rows through the store's upsert in one transaction opened by `begin`; returns how
+// many values the table holds afterwards, as text for the log.
+std::string copyRows(sqlite3* db, sqlite3_stmt* upsert, const std::vector<Row>& rows, const char* begin) {
+  sqlite3_exec(db, begin, nullptr, nullptr, nullptr);
+  for (const Row& row : rows) {
+    bindText(upsert, 1, row.key);
+    if (row.type == SQLITE_INTEGER) sqlite3_bind_int64(upsert, 2, row.integer);
+    if (row.type == SQLITE_FLOAT) sqlite3_bind_double(upsert, 2, row.real);
+    if (row.type == SQLITE_TEXT) bindText(upsert, 2, row.text);
+    sqlite3_step(upsert);
+    sqlite3_reset(upsert);
+    sqlite3_clear_bindings(upsert);
+  }
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  std::vector<std::string> count;
+  queryTexts(db, "SELECT count(*) FROM prefs", count);
+  return count.empty() ? "0" : count[0];
+}
+
 }  // namespace
 
 Prefs::Prefs(const std::string& path) : path_(path) {
@@ -327,20 +346,7 @@ void Prefs::openSnapshot(const std::string& notice) {
   const bool read = !exists || readRowsReadOnly(path_, rows, why);
   openInMemory();
   readOnly_ = true;
-  sqlite3_exec(db_, "BEGIN", nullptr, nullptr, nullptr);
-  for (const Row& row : rows) {
-    bindText(upsertStmt_, 1, row.key);
-    if (row.type == SQLITE_INTEGER) sqlite3_bind_int64(upsertStmt_, 2, row.integer);
-    if (row.type == SQLITE_FLOAT) sqlite3_bind_double(upsertStmt_, 2, row.real);
-    if (row.type == SQLITE_TEXT) bindText(upsertStmt_, 2, row.text);
-    sqlite3_step(upsertStmt_);
-    sqlite3_reset(upsertStmt_);
-    sqlite3_clear_bindings(upsertStmt_);
-  }
-  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-  std::vector<std::string> count;
-  queryTexts(db_, "SELECT count(*) FROM prefs", count);
-  const std::string carried = count.empty() ? "0" : count[0];
+  const std::string carried = copyRows(db_, upsertStmt_, rows, "BEGIN");
   if (read) {
     logWarning("preferences: " + notice + "; the saved settings were read (" + carried +
                " values), but changes made in this run will not be kept");
@@ -367,20 +373,7 @@ void Prefs::moveAsideCarryingValues(const std::string& why) {
     return;
   }
   recovered_ = true;
-  sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-  for (const Row& row : rows) {
-    bindText(upsertStmt_, 1, row.key);
-    if (row.type == SQLITE_INTEGER) sqlite3_bind_int64(upsertStmt_, 2, row.integer);
-    if (row.type == SQLITE_FLOAT) sqlite3_bind_double(upsertStmt_, 2, row.real);
-    if (row.type == SQLITE_TEXT) bindText(upsertStmt_, 2, row.text);
-    sqlite3_step(upsertStmt_);
-    sqlite3_reset(upsertStmt_);
-    sqlite3_clear_bindings(upsertStmt_);
-  }
-  sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-  std::vector<std::string> count;
-  queryTexts(db_, "SELECT count(*) FROM prefs", count);
-  const std::string carried = count.empty() ? "0" : count[0];
+  const std::string carried = copyRows(db_, upsertStmt_, rows, "BEGIN IMMEDIATE");
   logWarning("preferences: " + path_ + " cannot keep the game's settings (" + why + "); moved it to " + aside +
              " and started a fresh store with the " + carried + " values that could be read");
 }
