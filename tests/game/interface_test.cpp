@@ -3,6 +3,7 @@
 // and notices, pausing by name, and the rate prompt.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/Transform.h"
 #include "platform/time/Clock.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Widgets.h"
 #include "services/newGamePromo.h"
 #include "storage/PrefKeys.h"
@@ -162,6 +165,69 @@ std::string rowName(const ::testing::TestParamInfo<ScreenPath>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryScreen, ScreenWalk, ::testing::ValuesIn(kScreenPaths), rowName);
+
+// Every screen of the walk, at rest, on phones taller than the layout, the layout's own shape,
+// landscape and square windows: nothing drawn is cut by the screen's edge. An element wholly off
+// the screen is parked there on purpose (the hidden scorecard, the turn display waiting at the
+// side); one that is partly on it is a control or a picture the player sees cut in half.
+struct Shape {
+  int width, height;
+};
+
+class ScreenShapes : public ::testing::TestWithParam<Shape> {};
+
+// The interface is drawn clipped to the canvas's own rectangle (the layout centred on a window
+// wider than it), and to the screen.
+std::vector<std::string> cutByTheEdge(kgtest::Game& game, int width, int height) {
+  const kg::Rect root = game.scene().find("Canvas").requireRectTransform().screenRect();
+  const float left = std::max(0.0f, root.x), bottom = std::max(0.0f, root.y);
+  const float right = std::min(float(width), root.x + root.width), top = std::min(float(height), root.y + root.height);
+  std::vector<std::string> cut;
+  const float tolerance = 1.5f;
+  kg::GameObject& screen = game.scene().find("Canvas/" + mainScript::curScreen);
+  for (kg::Graphic* g : screen.getComponentsInChildren<kg::Graphic>(false)) {
+    if (!g->enabled() || g->color.w <= 0.01f || kg::effectiveAlpha(g->gameObject()) <= 0.01f) continue;
+    if (auto* t = dynamic_cast<kg::Text*>(g); t && t->text.empty()) continue;
+    const kg::Rect r = g->gameObject().requireRectTransform().screenRect();
+    if (r.width >= right - left - tolerance && r.height >= top - bottom - tolerance) continue;  // a backdrop
+    const bool touches = r.x < right && r.y < top && r.x + r.width > left && r.y + r.height > bottom;
+    const bool inside = r.x >= left - tolerance && r.y >= bottom - tolerance && r.x + r.width <= right + tolerance &&
+                        r.y + r.height <= top + tolerance;
+    if (touches && !inside) {
+      cut.push_back(g->gameObject().path() + " at " + std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) +
+                    " size " + std::to_string(int(r.width)) + "x" + std::to_string(int(r.height)));
+    }
+  }
+  return cut;
+}
+
+TEST_P(ScreenShapes, NothingOnAnyScreenIsCutByTheEdge) {
+  const Shape shape = GetParam();
+  kgtest::GameOptions options;
+  options.width = shape.width;
+  options.height = shape.height;
+  kgtest::Game game(options);
+  game.run(1.5f);
+  ASSERT_EQ(mainScript::curScreen, "MainMenu");
+  EXPECT_EQ(cutByTheEdge(game, shape.width, shape.height), std::vector<std::string>{}) << "MainMenu";
+  for (const ScreenPath& row : kScreenPaths) {
+    SCOPED_TRACE(row.name);
+    steps(game, row.there);
+    ASSERT_EQ(mainScript::curScreen, row.shows);
+    EXPECT_EQ(cutByTheEdge(game, shape.width, shape.height), std::vector<std::string>{}) << row.shows;
+    steps(game, row.back);
+    ASSERT_EQ(mainScript::curScreen, "MainMenu");
+  }
+}
+
+std::string shapeName(const ::testing::TestParamInfo<Shape>& info) {
+  return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ScreenShapes,
+                         ::testing::Values(Shape{1080, 2340}, Shape{540, 960}, Shape{1536, 2048}, Shape{1280, 720},
+                                           Shape{1024, 1024}),
+                         shapeName);
 
 TEST(Interface, EveryControlOfEveryScreenIsBoundToAnOperationThatExists) {
   kgtest::Game game;

@@ -9,6 +9,7 @@ World units are 12.7 cm; x across the lane, y up, z down the lane towards the pi
 import json
 import math
 import os
+import sys
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "scenes", "1.json")
 
@@ -1234,7 +1235,7 @@ def canvas():
         change_alley_screen(),
     ]
     return {"name": "Canvas", "rect": rect((0, 0), pivot=(0, 0), size=(1080, 1920)),
-            "components": [{"type": "Canvas", "referenceWidth": 1080, "referenceHeight": 1920, "matchWidthOrHeight": 0.5},
+            "components": [{"type": "Canvas", "referenceWidth": 1080, "referenceHeight": 1920, "matchWidthOrHeight": 0},
                            {"type": "ButtonListnerScript"}],
             "children": screens + [rate_game_msg()] + ads_and_promotion()}
 
@@ -1266,7 +1267,8 @@ def main():
     objects.append(canvas())
     objects.append({"name": "EventSystem", "components": [{"type": "EventSystem"}]})
     scene = {"templates": {"pin": PIN_TEMPLATE}, "objects": objects, "preload": PRELOAD}
-    with open(OUT, "w") as f:
+    # An output path on the command line writes there instead (the freshness test uses it).
+    with open(sys.argv[1] if len(sys.argv) > 1 else OUT, "w") as f:
         f.write("// The game scene. Made by tools/scenes/make_game_scene.py; edit that and run it again.\n")
         f.write(dumps(scene))
         f.write("\n")

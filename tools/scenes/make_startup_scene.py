@@ -38,7 +38,7 @@ def canvas():
     ])
     return {"name": "Canvas", "rect": rect((0, 0), pivot=(0, 0), size=(1080, 1920)),
             "components": [{"type": "Canvas", "referenceWidth": 1080, "referenceHeight": 1920,
-                            "matchWidthOrHeight": 0.5}],
+                            "matchWidthOrHeight": 0}],
             "children": [parent]}
 
 
@@ -47,7 +47,8 @@ def main():
         {"name": "Startup", "components": [{"type": "logo"}]},
         canvas(),
     ]}
-    with open(OUT, "w") as f:
+    # An output path on the command line writes there instead (the freshness test uses it).
+    with open(sys.argv[1] if len(sys.argv) > 1 else OUT, "w") as f:
         f.write("// The start-up scene. Made by tools/scenes/make_startup_scene.py; edit that and run it again.\n")
         f.write(dumps(scene))
         f.write("\n")
