@@ -218,6 +218,25 @@ TEST_P(ScreenShapes, NothingOnAnyScreenIsCutByTheEdge) {
     steps(game, row.back);
     ASSERT_EQ(mainScript::curScreen, "MainMenu");
   }
+  // The result panel of each kind of match, its statistics, and back to the main menu.
+  struct Ending {
+    int mode, players;
+    std::vector<int> totals;
+  };
+  for (const Ending& e : {Ending{mainScript::NORMAL, 1, {145}}, Ending{mainScript::VS_CPU, 2, {120, 150}},
+                          Ending{mainScript::NORMAL, 4, {150, 120, 90, 300}}}) {
+    SCOPED_TRACE("a match of " + std::to_string(e.players));
+    kgtest::startMatch(game, e.players, e.mode);
+    kgtest::finishMatchWith(game, e.totals);
+    game.run(3.0f);  // the buttons come after the panel
+    ASSERT_EQ(mainScript::curScreen, "GameOver");
+    EXPECT_EQ(cutByTheEdge(game, shape.width, shape.height), std::vector<std::string>{}) << "GameOver";
+    steps(game, {"tap Canvas/GameOver/ButtonsPlace/Buttons/StatsBtn"});
+    ASSERT_EQ(mainScript::curScreen, "Stats");
+    EXPECT_EQ(cutByTheEdge(game, shape.width, shape.height), std::vector<std::string>{}) << "Stats after a match";
+    steps(game, {"key escape", "key escape"});
+    ASSERT_EQ(mainScript::curScreen, "MainMenu");
+  }
 }
 
 std::string shapeName(const ::testing::TestParamInfo<Shape>& info) {

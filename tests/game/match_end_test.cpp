@@ -31,19 +31,6 @@ using kgtest::Game;
 
 kg::Prefs& prefsOf(Game& game) { return *game.scene().services().prefs; }
 
-// Ends the match in progress as the last ball would: the frame-10 totals given, then the
-// match-end event.
-void finishWith(Game& game, const std::vector<int>& totals, int winner = 0) {
-  mainScript& ms = game.ms();
-  for (std::size_t slot = 0; slot < totals.size(); ++slot) {
-    ms.runningTotalScoreArray[slot][9] = totals[slot];
-    ms.nextFrameToCalculate[slot] = 10;
-  }
-  ms.passNPlayWinner = winner;
-  ms.bGameComplete = true;
-  ms.gameCompleteEvent();
-}
-
 void startMode(Game& game, int mode, int players) {
   game.run(0.6f);
   game.call("setGameMode", std::to_string(mode));
@@ -74,7 +61,7 @@ TEST(MatchEnd, EachModeShowsItsResultPanel) {
     Game game;
     startMode(game, c.mode, c.players);
     game.ms().playerNames = {"Ann", "Bo", "Cy", "Di"};
-    finishWith(game, c.totals, c.winner);
+    kgtest::finishMatchWith(game, c.totals, c.winner);
     mainScript& ms = game.ms();
     for (const char* panel : {"Draw", "SinglePlayer", "VsCPU", "PassNPlay"})
       EXPECT_EQ(game.scene().find(std::string("Canvas/GameOver/Panels/") + panel).activeSelf(),
@@ -121,12 +108,12 @@ TEST(MatchEnd, TheNewBestBadgeAndTheStatsButton) {
   Game game;
   startMode(game, mainScript::NORMAL, 1);
   mainScript::bestScore = 150;
-  finishWith(game, {145});
+  kgtest::finishMatchWith(game, {145});
   EXPECT_FALSE(game.ms().gameOverSPNewBestScore->activeSelf()) << "145 after a best of 150";
   EXPECT_EQ(mainScript::bestScore, 150);
   game.call("startGame");
   game.run(0.5f);
-  finishWith(game, {151});
+  kgtest::finishMatchWith(game, {151});
   EXPECT_TRUE(game.ms().gameOverSPNewBestScore->activeSelf());
   EXPECT_EQ(mainScript::bestScore, 151);
   EXPECT_EQ(mainScript::averageScore, "148");  // (145 + 151) / 2, truncated

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "game/GameApp.h"
 #include "game/GameTypes.h"
@@ -126,6 +127,19 @@ inline bool waitForNextThrow(Game& game, float limit = 20.0f) {
     return !ms.shotStarted && ms.pinsUpDownAnimValue == 0.0f && !ms.isInvoking("resetBall") &&
            !ms.isInvoking("moveAllPinsDownInvoke") && !ms.isInvoking("moveRemainingPinsDownInvoke");
   }, limit);
+}
+
+/// Ends the match in progress as its last ball would: the frame-10 totals given, then the
+/// match-end event.
+inline void finishMatchWith(Game& game, const std::vector<int>& totals, int winner = 0) {
+  keglaro::mainScript& ms = game.ms();
+  for (std::size_t slot = 0; slot < totals.size(); ++slot) {
+    ms.runningTotalScoreArray[slot][9] = totals[slot];
+    ms.nextFrameToCalculate[slot] = 10;
+  }
+  ms.passNPlayWinner = winner;
+  ms.bGameComplete = true;
+  ms.gameCompleteEvent();
 }
 
 }  // namespace kgtest
