@@ -185,6 +185,8 @@ class mainScript : public kg::Component {
   // ---- Screens, pause and settings (ui/) ----
   void setupMenuSystem();
   void updateMenuSystem();
+  /// The transition's step with reduced motion: each change completes at once.
+  void instantMenuStep();
   void switchScreen(std::string targetScreen);
   void switchToPrevScreen();
   void doThisAfterAnim(std::string action);

@@ -14,6 +14,7 @@
 #include "platform/scene/Services.h"
 #include "platform/time/Clock.h"
 #include "services/newGamePromo.h"
+#include "ui/accessibilityOptions.h"
 #include "ui/rateGameMsgScript.h"
 
 namespace keglaro {
@@ -74,6 +75,11 @@ void mainScript::updateMenuSystem() {
 
   if (clock.time() <= kStartDelay) return;
 
+  if (accessibilityOptions::reducedMotion) {
+    instantMenuStep();
+    return;
+  }
+
   if (curScreen != "InGame") {
     gameNamePos = kg::smoothDamp(gameNamePos, gameNameTargetPos, gameNameVel, kMenuSmoothTime, deltaTimeCustom);
   }
@@ -94,6 +100,34 @@ void mainScript::updateMenuSystem() {
   if (screenToGoAfterMenuAnim != kNoScreen) {
     screensObjArray[screensNameArray.at(curScreen)]->setActive(false);
     btnAnimTarget = 0;
+    curScreen = screenToGoAfterMenuAnim;
+    screensObjArray[screensNameArray.at(curScreen)]->setActive(true);
+    logScreen(scene(), curScreen);
+  }
+  whatToDoAfterMenuAnim.clear();
+  screenToGoAfterMenuAnim = kNoScreen;
+}
+
+// With reduced motion a requested change completes in the frame that follows the request: the
+// queued operation is scheduled, the screens swap and the new one stands in place at once. The
+// widgets follow in that frame (the transition counts as moving) and the next frame is at rest.
+void mainScript::instantMenuStep() {
+  if (curScreen != "InGame") {
+    gameNamePos = gameNameTargetPos;
+    gameNameVel = 0;
+  }
+  btnAnimVel = 0;
+  if (btnAnimValue == btnAnimTarget) {
+    bAnimateGui = false;
+    return;
+  }
+  bAnimateGui = true;
+  btnAnimValue = btnAnimTarget;
+  if (!whatToDoAfterMenuAnim.empty()) invoke(whatToDoAfterMenuAnim, 0);
+  if (screenToGoAfterMenuAnim != kNoScreen) {
+    screensObjArray[screensNameArray.at(curScreen)]->setActive(false);
+    btnAnimTarget = 0;
+    btnAnimValue = 0;  // before the new screen comes alive, so its elements start in place
     curScreen = screenToGoAfterMenuAnim;
     screensObjArray[screensNameArray.at(curScreen)]->setActive(true);
     logScreen(scene(), curScreen);
