@@ -110,7 +110,7 @@ void mainScript::updateMenuSystem() {
 
 // With reduced motion a requested change completes in the frame that follows the request: the
 // queued operation is scheduled, the screens swap and the new one stands in place at once. The
-// widgets follow in that frame (the transition counts as moving) and the next frame is at rest.
+// widgets follow in that frame and the next (the transition counts as moving), then it rests.
 void mainScript::instantMenuStep() {
   if (curScreen != "InGame") {
     gameNamePos = gameNameTargetPos;
@@ -118,10 +118,12 @@ void mainScript::instantMenuStep() {
   }
   btnAnimVel = 0;
   if (btnAnimValue == btnAnimTarget) {
-    bAnimateGui = false;
+    bAnimateGui = instantMenuFramesLeft > 0;
+    if (instantMenuFramesLeft > 0) --instantMenuFramesLeft;
     return;
   }
   bAnimateGui = true;
+  instantMenuFramesLeft = 1;
   btnAnimValue = btnAnimTarget;
   if (!whatToDoAfterMenuAnim.empty()) invoke(whatToDoAfterMenuAnim, 0);
   if (screenToGoAfterMenuAnim != kNoScreen) {

@@ -37,7 +37,7 @@ const kg::Vec4 kInk{0.08f, 0.09f, 0.16f, 1.0f};
 // The layout estimate used to fit larger texts: characters wider than the toolkit's mean (the
 // bold capitals of the interface run about 0.7 em in the game's face), lines 1.2 em high, so a
 // text that fits here fits as drawn.
-constexpr float kBoldEm = 0.74f;
+constexpr float kBoldEm = 0.78f;
 constexpr float kRegularEm = 0.62f;
 constexpr float kLineEm = 1.2f;
 constexpr int kFitSteps = 10;

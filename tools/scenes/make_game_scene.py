@@ -1051,7 +1051,7 @@ def settings():
 
     def row(name, caption, y, on_change, knob_off, knob_on, size, extra_components=(), children=(), knob_on_size=None):
         # The caption runs up to the switch (or to the "?" button of a spin option).
-        label_room = -270 if children else -240
+        label_room = -290 if children else -240
         return ui(name, centre(y, 920, SETTINGS_ROW_H), components=[
             image("Textures/UI/panel", row_back),
             {"type": "Toggle", "isOn": True, "graphic": "Checkmark", "onValueChanged": on_change}] +
