@@ -16,6 +16,7 @@
 #include "services/newGamePromo.h"
 #include "ui/accessibilityOptions.h"
 #include "ui/rateGameMsgScript.h"
+#include "ui/uiWidgets.h"
 
 namespace keglaro {
 
@@ -131,7 +132,12 @@ void mainScript::instantMenuStep() {
     btnAnimTarget = 0;
     btnAnimValue = 0;  // before the new screen comes alive, so its elements start in place
     curScreen = screenToGoAfterMenuAnim;
-    screensObjArray[screensNameArray.at(curScreen)]->setActive(true);
+    kg::GameObject& shown = *screensObjArray[screensNameArray.at(curScreen)];
+    shown.setActive(true);
+    // Elements of a screen not shown before start their widgets only next frame: put them in
+    // their places now, so the change is complete in this frame.
+    for (uiAnimator* element : shown.getComponentsInChildren<uiAnimator>(false))
+      if (element->rectTransform) element->onFrame();
     logScreen(scene(), curScreen);
   }
   whatToDoAfterMenuAnim.clear();
