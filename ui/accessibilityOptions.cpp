@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/GameObject.h"
@@ -239,7 +240,9 @@ float accessibilityOptions::baseSizeOf(const kg::Text& text) const {
 void accessibilityOptions::growTexts() {
   if (!canvas_) return;
   // Texts on screen only: one that appears later is sized when it does.
-  for (kg::Text* t : canvas_->getComponentsInChildren<kg::Text>(false)) {
+  const std::vector<kg::Text*> shown = canvas_->getComponentsInChildren<kg::Text>(false);
+  bool changed = false;
+  for (kg::Text* t : shown) {
     const kg::Rect box = t->gameObject().requireRectTransform().rect();
     const kg::Vec2 boxSize{box.width, box.height};
     auto [it, fresh] = texts_.try_emplace(t);
@@ -250,7 +253,37 @@ void accessibilityOptions::growTexts() {
     if (!rebased && s.text == t->text && s.box == boxSize) continue;
     s.text = t->text;
     s.box = boxSize;
-    s.applied = largeSizeFor(*t, s.base);
+    s.fitted = largeSizeFor(*t, s.base);
+    changed = true;
+  }
+  if (!changed) return;
+  // Texts of one list (the same size in boxes of one size under one parent's parent: the rows'
+  // captions of a screen) keep one size, the smallest any of them fits at, so a list stays even.
+  struct Group {
+    const kg::Transform* list;
+    float base, width, height;
+    bool operator==(const Group&) const = default;
+  };
+  std::vector<std::pair<Group, float>> smallest;
+  auto groupOf = [&](kg::Text* t) {
+    const SizedText& s = texts_.at(t);
+    const kg::Transform* parent = t->transform().parent();
+    return Group{parent ? parent->parent() : nullptr, s.base, s.box.x, s.box.y};
+  };
+  for (kg::Text* t : shown) {
+    const Group g = groupOf(t);
+    const float fitted = texts_.at(t).fitted;
+    auto it = std::find_if(smallest.begin(), smallest.end(), [&](const auto& e) { return e.first == g; });
+    if (it == smallest.end()) {
+      smallest.emplace_back(g, fitted);
+    } else {
+      it->second = std::min(it->second, fitted);
+    }
+  }
+  for (kg::Text* t : shown) {
+    const Group g = groupOf(t);
+    SizedText& s = texts_.at(t);
+    s.applied = std::find_if(smallest.begin(), smallest.end(), [&](const auto& e) { return e.first == g; })->second;
     t->fontSize = s.applied;
   }
 }

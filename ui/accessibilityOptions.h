@@ -58,6 +58,7 @@ class accessibilityOptions : public kg::Component {
   struct SizedText {
     float base = 0;
     float applied = 0;
+    float fitted = 0;  // the size this text alone would take
     std::string text;
     kg::Vec2 box{0.0f};
   };
