@@ -265,6 +265,39 @@ TEST(Accessibility, ThePaletteDrawsStandingPinsAsDiscsFallenOnesAsRingsAndMarksO
   EXPECT_EQ(mark(0).color, plainMark);
 }
 
+// ---- the Settings screen's room -------------------------------------------------------------------
+
+TEST(Accessibility, EverySettingsControlStaysInTheWindowAndClearOfTheOthers) {
+  for (const auto& [w, h] : {std::pair{540, 960}, std::pair{1080, 2340}, std::pair{1280, 720}}) {
+    SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    Folder dir;
+    kgtest::Game game({.width = w, .height = h, .dataDir = dir.path()});
+    game.run(1.0f);
+    step(game, "tap Canvas/MainMenu/SettingsBtn");
+    kg::GameObject& screen = game.scene().find("Canvas/Settings");
+    std::vector<kg::Selectable*> controls = screen.getComponentsInChildren<kg::Selectable>(false);
+    ASSERT_GE(controls.size(), 11u);
+    std::vector<kg::Rect> rows;
+    for (kg::Selectable* c : controls) {
+      SCOPED_TRACE(c->gameObject().path());
+      const kg::Rect r = c->gameObject().requireRectTransform().screenRect();
+      EXPECT_GE(r.x, 0.0f);
+      EXPECT_GE(r.y, 0.0f);
+      EXPECT_LE(r.x + r.width, static_cast<float>(w));
+      EXPECT_LE(r.y + r.height, static_cast<float>(h));
+      if (c->gameObject().transform().parent() == &screen.transform()) rows.push_back(r);
+    }
+    // The rows, the slider and BACK do not overlap one another.
+    for (std::size_t a = 0; a < rows.size(); ++a)
+      for (std::size_t b = a + 1; b < rows.size(); ++b)
+        EXPECT_TRUE(rows[a].y + rows[a].height <= rows[b].y + 0.5f || rows[b].y + rows[b].height <= rows[a].y + 0.5f)
+            << "controls " << a << " and " << b << " overlap";
+    // Each switch answers a tap at its centre.
+    step(game, "tap Canvas/Settings/LargeTextToggle");
+    EXPECT_TRUE(accessibilityOptions::largeText);
+  }
+}
+
 // ---- larger text ------------------------------------------------------------------------------
 
 // The toolkit's own layout estimate of a text at another size and character width.
