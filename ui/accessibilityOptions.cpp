@@ -40,16 +40,21 @@ const kg::Vec4 kInk{0.08f, 0.09f, 0.16f, 1.0f};
 // text that fits here fits as drawn.
 constexpr float kBoldEm = 0.78f;
 constexpr float kRegularEm = 0.62f;
+// What they really run at: the lines a text is drawn in at its own size.
+constexpr float kDrawnBoldEm = 0.70f;
+constexpr float kDrawnRegularEm = 0.56f;
 constexpr float kLineEm = 1.2f;
 constexpr int kFitSteps = 10;
 
 struct Extent {
   float width = 0;   // the longest line unwrapped, or the longest word when wrapping
   float height = 0;  // all lines
+  int lines = 0;
 };
 
-Extent estimate(const kg::Text& t, float size, float boxWidth) {
-  const float charWidth = std::max(t.charWidthEm, t.bold ? kBoldEm : kRegularEm) * size;
+Extent estimate(const kg::Text& t, float size, float boxWidth, bool asDrawn = false) {
+  const float em = asDrawn ? (t.bold ? kDrawnBoldEm : kDrawnRegularEm) : (t.bold ? kBoldEm : kRegularEm);
+  const float charWidth = std::max(t.charWidthEm, em) * size;
   const bool wraps = t.wrap && boxWidth > 0.0f;
   const std::size_t perLine =
       wraps ? std::max<std::size_t>(1, static_cast<std::size_t>(boxWidth / charWidth)) : 0;
@@ -85,7 +90,7 @@ Extent estimate(const kg::Text& t, float size, float boxWidth) {
     if (nl == std::string_view::npos) break;
     rest = rest.substr(nl + 1);
   }
-  return {static_cast<float>(longest) * charWidth, static_cast<float>(lines) * size * kLineEm * t.lineSpacing};
+  return {static_cast<float>(longest) * charWidth, static_cast<float>(lines) * size * kLineEm * t.lineSpacing, lines};
 }
 
 void setSize(kg::GameObject& obj, kg::Vec2 size) { obj.requireRectTransform().sizeDelta = size; }
@@ -223,10 +228,12 @@ float accessibilityOptions::largeSizeFor(const kg::Text& text, float baseSize) {
   const float roomHeight = boxFollows ? std::numeric_limits<float>::max() : std::max(box.height, atBase.height);
   // A text that is cut at its edges by design need not fit across.
   const bool cut = text.clip && !text.wrap;
+  // Nor may it break into more lines than it is drawn in now: a one-line caption stays one line.
+  const int lines = estimate(text, baseSize, box.width, true).lines;
   for (int step = 0; step < kFitSteps; ++step) {
     const float size = target - (target - baseSize) * static_cast<float>(step) / kFitSteps;
     const Extent e = estimate(text, size, box.width);
-    if ((cut || e.width <= roomWidth + 0.01f) && e.height <= roomHeight + 0.01f) return size;
+    if ((cut || e.width <= roomWidth + 0.01f) && e.height <= roomHeight + 0.01f && e.lines <= lines) return size;
   }
   return baseSize;
 }
