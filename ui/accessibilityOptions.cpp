@@ -40,9 +40,10 @@ const kg::Vec4 kInk{0.08f, 0.09f, 0.16f, 1.0f};
 // text that fits here fits as drawn.
 constexpr float kBoldEm = 0.78f;
 constexpr float kRegularEm = 0.62f;
-// What they really run at: the lines a text is drawn in at its own size.
-constexpr float kDrawnBoldEm = 0.70f;
-constexpr float kDrawnRegularEm = 0.56f;
+// The lines a text is drawn in at its own size, counted with narrow characters: a text that
+// might be drawn in one line counts as one, and then must still fit one line when larger.
+constexpr float kDrawnBoldEm = 0.62f;
+constexpr float kDrawnRegularEm = 0.5f;
 constexpr float kLineEm = 1.2f;
 constexpr int kFitSteps = 10;
 
