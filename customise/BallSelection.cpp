@@ -22,6 +22,7 @@
 #include "platform/time/Clock.h"
 #include "platform/ui/Widgets.h"
 #include "storage/PrefKeys.h"
+#include "ui/accessibilityOptions.h"
 
 namespace keglaro {
 
@@ -136,13 +137,14 @@ void mainScript::ballSelectionUpdate() {
     lifter.setLocalPosition(lp);
   }
 
-  // 2. The marker glides to its ball, spins and bobs.
+  // 2. The marker glides to its ball, spins and bobs (with reduced motion it only glides).
+  const bool still = accessibilityOptions::reducedMotion;
   kg::Transform& marker = *ballSelectedArrowObjTransform;
   kg::Vec3 mp = marker.localPosition();
   mp.z = kg::smoothDamp(mp.z, 0.0f, ballSelArrowAnimVel, kMarkerSmoothTime, dt);
-  mp.y = kMarkerHeight + kg::pingPong(clock.time(), kMarkerBob);
+  mp.y = kMarkerHeight + (still ? 0.0f : kg::pingPong(clock.time(), kMarkerBob));
   marker.setLocalPosition(mp);
-  marker.setLocalRotation(marker.localRotation() * kg::quatFromEuler({0.0f, kMarkerSpin * dt, 0.0f}));
+  if (!still) marker.setLocalRotation(marker.localRotation() * kg::quatFromEuler({0.0f, kMarkerSpin * dt, 0.0f}));
 
   // 3. The rows slide between the sets; the set arrow turns with them.
   ballSelectMoveGroupValue =

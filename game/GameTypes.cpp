@@ -18,6 +18,7 @@
 #include "startup/logo.h"
 #include "ui/rateGameMsgScript.h"
 #include "ui/uiWidgets.h"
+#include "ui/accessibilityOptions.h"
 #include "storage/historyRecorder.h"
 
 namespace keglaro {
@@ -55,6 +56,7 @@ void registerGameTypes() {
   registerButtonListnerScript();
   registerLogo();
   registerHistoryAndReplayTypes();
+  registerAccessibilityOptions();
 }
 
 }  // namespace keglaro

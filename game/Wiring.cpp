@@ -19,6 +19,7 @@
 #include "presentation/ExtensionMethods.h"
 #include "services/adMobScript.h"
 #include "scoring/termScript.h"
+#include "ui/accessibilityOptions.h"
 #include "ui/rateGameMsgScript.h"
 
 namespace keglaro {
@@ -208,9 +209,18 @@ void mainScript::cameraSettleStep() {
       parent != camParentObjChangeAlleyTransform) {
     return;
   }
-  cameraObjTransform->setLocalPosition(
-      kg::smoothDamp(cameraObjTransform->localPosition(), kg::Vec3(0.0f), camPosVelocity, 0.8f, dt));
-  setCameraLocalRotSmooth(0.4f);
+  if (accessibilityOptions::reducedMotion) {
+    // Reduced motion: the camera is in its rig at once, and the menu rig holds the start-up view.
+    cameraObjTransform->setLocalPosition(kg::Vec3(0.0f));
+    cameraObjTransform->setLocalEulerAngles(kg::Vec3(0.0f));
+    camPosVelocity = kg::Vec3(0.0f);
+    camRotVelocity = kg::Vec3(0.0f);
+    if (menuRig) cameraAnimSpeed = 0;
+  } else {
+    cameraObjTransform->setLocalPosition(
+        kg::smoothDamp(cameraObjTransform->localPosition(), kg::Vec3(0.0f), camPosVelocity, 0.8f, dt));
+    setCameraLocalRotSmooth(0.4f);
+  }
   if (!menuRig) return;
   const float a = cameraAnimSpeed;
   const float p = 5.3f * std::sin(a);
@@ -218,7 +228,7 @@ void mainScript::cameraSettleStep() {
   const float r = 4.3f * std::sin(a);
   camParentObjMainMenuTransform->setEulerAngles({9.5f + p, 3.0f * q, 2.0f * r});
   camParentObjMainMenuTransform->setPosition({r + 3.5f * p, 9.0f + r, r + 1.2f * q - 48.0f});
-  cameraAnimSpeed += dt * 0.18f;
+  if (!accessibilityOptions::reducedMotion) cameraAnimSpeed += dt * 0.18f;
 }
 
 void mainScript::setCameraLocalRotSmooth(float timeVal) {

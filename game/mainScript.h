@@ -185,6 +185,11 @@ class mainScript : public kg::Component {
   // ---- Screens, pause and settings (ui/) ----
   void setupMenuSystem();
   void updateMenuSystem();
+  /// The transition's step with reduced motion: each change completes at once.
+  void instantMenuStep();
+  /// Frames the widgets still follow after an instant change (a screen shown for the first time
+  /// starts its widgets a frame after it comes alive).
+  int instantMenuFramesLeft = 0;
   void switchScreen(std::string targetScreen);
   void switchToPrevScreen();
   void doThisAfterAnim(std::string action);

@@ -17,6 +17,7 @@
 #include "platform/ui/Widgets.h"
 #include "presentation/ExtensionMethods.h"
 #include "scoring/ScoreSheet.h"
+#include "ui/accessibilityOptions.h"
 
 namespace keglaro {
 
@@ -115,8 +116,13 @@ void mainScript::hideBottomBlinkingText() { bottomBlinkingTextObj->setActive(fal
 
 void mainScript::scorecardStep() {
   const float dt = scene().clock().deltaTime();
-  scorecardAnimValue =
-      kg::smoothDamp(scorecardAnimValue, scorecardAnimTarget, scorecardAnimVel, kScorecardSmoothTime, dt);
+  if (accessibilityOptions::reducedMotion) {
+    scorecardAnimValue = scorecardAnimTarget;  // in and out at once
+    scorecardAnimVel = 0;
+  } else {
+    scorecardAnimValue =
+        kg::smoothDamp(scorecardAnimValue, scorecardAnimTarget, scorecardAnimVel, kScorecardSmoothTime, dt);
+  }
   SetAnchoredPositionY(*scorecardParentRectTransform, scorecardTargetPosY - scorecardAnimValue * scorecardTargetPosY);
   SetEulerAnglesZ(*scorecardArrowTransform, 360.0f + (1.0f - scorecardAnimValue) * -180.0f);
   if (scorecardAnimValue > kScorecardHiddenAbove) {
@@ -132,7 +138,12 @@ void mainScript::scorecardStep() {
 
 void mainScript::curTurnDisplayStep() {
   const float dt = scene().clock().deltaTime();
-  curTurnAnimValue = kg::smoothDamp(curTurnAnimValue, curTurnAnimTarget, curTurnAnimVel, kCurTurnSmoothTime, dt);
+  if (accessibilityOptions::reducedMotion) {
+    curTurnAnimValue = curTurnAnimTarget;
+    curTurnAnimVel = 0;
+  } else {
+    curTurnAnimValue = kg::smoothDamp(curTurnAnimValue, curTurnAnimTarget, curTurnAnimVel, kCurTurnSmoothTime, dt);
+  }
   SetAnchoredPositionX(*curTurnDisplayRectTransform,
                        curTurnDisplayTargetPosX - curTurnAnimValue * curTurnDisplayTargetPosX);
 }

@@ -9,6 +9,7 @@
 #include "platform/scene/Registry.h"
 #include "platform/scene/Transform.h"
 #include "platform/ui/Widgets.h"
+#include "ui/accessibilityOptions.h"
 
 namespace keglaro {
 
@@ -20,6 +21,8 @@ constexpr float kStepPeriod = 0.025f;
 constexpr float kHoldSeconds = 1.0f;
 constexpr float kZoomOutStep = 0.15f;
 constexpr float kSettled = 0.0001f;
+// With reduced motion: the time a bounced banner takes to settle (32 steps) and hold.
+constexpr float kStillShowSeconds = 32 * kStepPeriod + kHoldSeconds;
 
 void setScaleXY(kg::Transform& t, float s) {
   const kg::Vec3 scale = t.localScale();
@@ -58,7 +61,7 @@ void termScript::showTerm() {
   bounce(1);
   // From scale 0 in the very next picture (the frame step has already run this frame).
   setScaleXY(*rectTransform, bounceActualSize);
-  if (termToShow != kGutterTerm && particleObjSystem) {
+  if (termToShow != kGutterTerm && particleObjSystem && !accessibilityOptions::reducedMotion) {
     particleObjSystem->clear();
     particleObjSystem->play();
   }
@@ -69,6 +72,13 @@ void termScript::bounce(int sizeEnd) {
   bounceEnd = sizeEnd;
   bounceActualSize = 0;
   bounceSizeAdd = 0.01f;
+  if (accessibilityOptions::reducedMotion) {
+    // No bounce: the banner stands at its size for as long as a bounced one shows, then goes.
+    bounceActualSize = static_cast<float>(sizeEnd);
+    bounceSizeAdd = 0;
+    invokeRepeating("zoomOutInvoke", kBounceDelay + kStillShowSeconds, kStepPeriod);
+    return;
+  }
   invokeRepeating("bounceInvoke", kBounceDelay, kStepPeriod);
 }
 
@@ -83,7 +93,7 @@ void termScript::bounceInvoke() {
 }
 
 void termScript::zoomOutInvoke() {
-  bounceActualSize -= kZoomOutStep;
+  bounceActualSize = accessibilityOptions::reducedMotion ? -1.0f : bounceActualSize - kZoomOutStep;
   if (bounceActualSize < 0) {
     bounceActualSize = 0;
     cancelInvoke("zoomOutInvoke");

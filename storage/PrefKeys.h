@@ -120,6 +120,14 @@ inline std::string userRated(std::string_view version) { return "userRated" + st
 inline constexpr BoolKey aimGuideEnabled{"aimGuideEnabled", false};
 /// Every strike replayed by itself from the low camera by the deck (Settings). Default off.
 inline constexpr BoolKey strikeReplays{"strikeReplays", false};
+/// Marks and the standing-pin display told apart by shape, in colours safe for colour-blind
+/// eyes (Settings). Default off.
+inline constexpr BoolKey colourBlindPalette{"colourBlindPalette", false};
+/// The interface and the menu camera hold still: no drift, bounce, swing or slide, and screens
+/// change at once (Settings). The ball and the pins move as ever. Default off.
+inline constexpr BoolKey reducedMotion{"reducedMotion", false};
+/// Every interface text a quarter larger, as far as its box allows (Settings). Default off.
+inline constexpr BoolKey largeText{"largeText", false};
 
 // ---- Typed access -----------------------------------------------------------------------------
 inline int read(const kg::Prefs& prefs, const IntKey& key) { return prefs.getInt(key.name, key.def); }

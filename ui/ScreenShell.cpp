@@ -14,7 +14,9 @@
 #include "platform/scene/Services.h"
 #include "platform/time/Clock.h"
 #include "services/newGamePromo.h"
+#include "ui/accessibilityOptions.h"
 #include "ui/rateGameMsgScript.h"
+#include "ui/uiWidgets.h"
 
 namespace keglaro {
 
@@ -74,6 +76,11 @@ void mainScript::updateMenuSystem() {
 
   if (clock.time() <= kStartDelay) return;
 
+  if (accessibilityOptions::reducedMotion) {
+    instantMenuStep();
+    return;
+  }
+
   if (curScreen != "InGame") {
     gameNamePos = kg::smoothDamp(gameNamePos, gameNameTargetPos, gameNameVel, kMenuSmoothTime, deltaTimeCustom);
   }
@@ -96,6 +103,41 @@ void mainScript::updateMenuSystem() {
     btnAnimTarget = 0;
     curScreen = screenToGoAfterMenuAnim;
     screensObjArray[screensNameArray.at(curScreen)]->setActive(true);
+    logScreen(scene(), curScreen);
+  }
+  whatToDoAfterMenuAnim.clear();
+  screenToGoAfterMenuAnim = kNoScreen;
+}
+
+// With reduced motion a requested change completes in the frame that follows the request: the
+// queued operation is scheduled, the screens swap and the new one stands in place at once. The
+// widgets follow in that frame and the next (the transition counts as moving), then it rests.
+void mainScript::instantMenuStep() {
+  if (curScreen != "InGame") {
+    gameNamePos = gameNameTargetPos;
+    gameNameVel = 0;
+  }
+  btnAnimVel = 0;
+  if (btnAnimValue == btnAnimTarget) {
+    bAnimateGui = instantMenuFramesLeft > 0;
+    if (instantMenuFramesLeft > 0) --instantMenuFramesLeft;
+    return;
+  }
+  bAnimateGui = true;
+  instantMenuFramesLeft = 1;
+  btnAnimValue = btnAnimTarget;
+  if (!whatToDoAfterMenuAnim.empty()) invoke(whatToDoAfterMenuAnim, 0);
+  if (screenToGoAfterMenuAnim != kNoScreen) {
+    screensObjArray[screensNameArray.at(curScreen)]->setActive(false);
+    btnAnimTarget = 0;
+    btnAnimValue = 0;  // before the new screen comes alive, so its elements start in place
+    curScreen = screenToGoAfterMenuAnim;
+    kg::GameObject& shown = *screensObjArray[screensNameArray.at(curScreen)];
+    shown.setActive(true);
+    // Elements of a screen not shown before start their widgets only next frame: put them in
+    // their places now, so the change is complete in this frame.
+    for (uiAnimator* element : shown.getComponentsInChildren<uiAnimator>(false))
+      if (element->rectTransform) element->onFrame();
     logScreen(scene(), curScreen);
   }
   whatToDoAfterMenuAnim.clear();

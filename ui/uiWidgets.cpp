@@ -13,6 +13,7 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Toggle.h"
+#include "ui/accessibilityOptions.h"
 
 namespace keglaro {
 
@@ -101,6 +102,10 @@ void uiPingPongAnim::onCreate() {
 }
 
 void uiPingPongAnim::onFrame() {
+  if (accessibilityOptions::reducedMotion) {
+    rectTransform->anchoredPosition.x = startPosX;
+    return;
+  }
   const float p = kg::pingPong(realTime(*this) * speedVal, distanceVal) - distanceVal / 2;
   rectTransform->anchoredPosition.x = isFlipped ? startPosX + p : startPosX - p;
 }
@@ -112,7 +117,7 @@ void pingPongAnimObjects::onCreate() {
 
 void pingPongAnimObjects::onFrame() {
   const float p = kg::pingPong(realTime(*this) * speed, distance) - distance / 2;
-  const float offset = isFlipped ? p : -p;
+  const float offset = accessibilityOptions::reducedMotion ? 0.0f : isFlipped ? p : -p;
   kg::Vec3 pos = thisTransform->localPosition();
   if (x) pos.x = startPos.x + offset;
   if (y) pos.y = startPos.y + offset;
@@ -124,11 +129,19 @@ void pingPongAnimObjects::onFrame() {
 
 void blinkingText::onCreate() { canvasGroupComponent = &gameObject().requireComponent<kg::CanvasGroup>(); }
 
-void blinkingText::onFrame() { canvasGroupComponent->alpha = 0.5f + kg::pingPong(2 * realTime(*this), 0.5f); }
+void blinkingText::onFrame() {
+  // Reduced motion: held at full opacity.
+  canvasGroupComponent->alpha =
+      accessibilityOptions::reducedMotion ? 1.0f : 0.5f + kg::pingPong(2 * realTime(*this), 0.5f);
+}
 
 void rotateObject::onCreate() { thisTransform = &transform(); }
 
 void rotateObject::onFrame() {
+  if (accessibilityOptions::reducedMotion) {
+    setScaleXY(*thisTransform, true, true, 1.0f);
+    return;
+  }
   const float dt = scene().clock().deltaTime();  // game time: the turn stops while paused
   thisTransform->setLocalRotation(thisTransform->localRotation() * kg::quatFromEuler(rotationDir * 7.0f * dt));
   const float s = 0.8f + kg::pingPong(realTime(*this) / 3, 0.4f);
@@ -148,7 +161,12 @@ void tooltipScript::onFrame() {
   dtTimeAtCurrentFrame = r;
   deltaTimeCustom = r - dtTimeAtLastFrame;
   dtTimeAtLastFrame = r;
-  animValue = kg::smoothDamp(animValue, animTarget, animVel, 0.08f, deltaTimeCustom);
+  if (accessibilityOptions::reducedMotion) {
+    animValue = animTarget;  // opens and closes at once
+    animVel = 0;
+  } else {
+    animValue = kg::smoothDamp(animValue, animTarget, animVel, 0.08f, deltaTimeCustom);
+  }
   if (animAlpha) canvasGroupComponent->alpha = animValue;
   setScaleXY(*rectTransform, true, true, animValue);
 }

@@ -439,6 +439,7 @@ def world():
         obj("AdMob", components=[{"type": "adMobScript"}]),
         obj("replay", components=[{"type": "instantReplay"}]),
         obj("aimGuide", components=[{"type": "aimGuide"}]),
+        obj("accessibility", components=[{"type": "accessibilityOptions"}]),
         obj("history", components=[{"type": "historyRecorder"}]),
     ])
 
@@ -604,6 +605,11 @@ def in_game():
         image("Textures/UI/button", BUTTON_ALT), {"type": "Button", "onClick": [call("scorecardNamesBtnsOnClick", n)]}],
         children=[name_label("Text", rect((0, 0), (1, 1), size=(-16, 0)), size=36)]) for n in range(4)]
     pins = []
+    # Each pin's place, marked by a ring with the colour-blind palette (a fallen pin leaves it
+    # showing; a standing one covers it with its disc). Behind the pins, hidden otherwise.
+    for n, (col, row) in enumerate(PIN_SPOTS):
+        pins.append(ui(f"Spot{n}", rect((0.5, 0.5), pos=(col * 44, 70 - row * 40), size=(32, 32)), active=False,
+                       components=[image("Textures/UI/ring", [0.902, 0.624, 0.0, 1], raycastTarget=False)]))
     for n, (col, row) in enumerate(PIN_SPOTS):
         pins.append(ui(f"Front{n}", rect((0.5, 0.5), pos=(col * 44, 70 - row * 40), size=(36, 36)),
                        components=[image("Textures/UI/pinIconUp")]))
@@ -1032,17 +1038,28 @@ def help_screen():
     ], backdrop=[0, 0, 0, 0.62])
 
 
+# The Settings screen's rows, top to bottom (centre y in canvas units from the screen's middle):
+# eleven rows between the title and BACK, so they stand close together.
+SETTINGS_ROW_H = 104
+SETTINGS_Y = {"title_top": 170, "sound": 590, "music_label": 500, "music": 430, "spin_label": 345, "spin1": 260,
+              "spin2": 146, "aim": 32, "replay": -82, "access_label": -167, "palette": -252, "motion": -366,
+              "text": -480, "tooltip": -25}
+
+
 def settings():
     row_back = [1, 1, 1, 0.08]
+    Y = SETTINGS_Y
 
     def row(name, caption, y, on_change, knob_off, knob_on, size, extra_components=(), children=(), knob_on_size=None):
-        return ui(name, centre(y, 920, 120), components=[
+        # The caption runs up to the switch (or to the "?" button of a spin option).
+        label_room = -290 if children else -240
+        return ui(name, centre(y, 920, SETTINGS_ROW_H), components=[
             image("Textures/UI/panel", row_back),
             {"type": "Toggle", "isOn": True, "graphic": "Checkmark", "onValueChanged": on_change}] +
             list(extra_components) + [anim()],
             children=[
-                label("Label", caption, rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(40, 0), size=(-290, 0)), size=40,
-                      align="left"),
+                label("Label", caption, rect((0, 0), (1, 1), pivot=(0, 0.5), pos=(40, 0), size=(label_room, 0)),
+                      size=40, align="left"),
                 ui("Background", rect((1, 0.5), pivot=(1, 0.5), pos=(-30, 0), size=size),
                    components=[image(knob_off, raycastTarget=False)]),
                 ui("Checkmark", rect((1, 0.5), pivot=(0.5, 0.5), pos=(-30 - size[0] / 2, 0), size=knob_on_size or size),
@@ -1060,20 +1077,20 @@ def settings():
             children=[label("Text", "?", full(), size=46)])
 
     def tooltip(name, caption):
-        return ui(name, centre(-420, 900, 140), components=[
+        return ui(name, centre(Y["tooltip"], 900, 140), components=[
             image("Textures/UI/panel", [0.98, 0.9, 0.55, 1], raycastTarget=False), {"type": "CanvasGroup"},
             {"type": "tooltipScript", "animAlpha": True}],
             children=[label("Text", caption, rect((0, 0), (1, 1), size=(-50, -20)), size=36, color=INK)])
 
-    sound = row("SoundToggle", "SOUND EFFECTS", 290, [call("onSoundEnabledToggle")], "Textures/UI/toggleOff",
+    sound = row("SoundToggle", "SOUND EFFECTS", Y["sound"], [call("onSoundEnabledToggle")], "Textures/UI/toggleOff",
                 "Textures/UI/toggleOn", (150, 75),
                 [{"type": "toggleOnEnabled", "targetGameObject": "ball", "targetScript": "mainScript",
                   "targetVariable": "soundEnabled"}])
     return screen("Settings", [
-        title("SETTINGS"),
+        title("SETTINGS", top=Y["title_top"]),
         sound,
-        ui("MusicLabel", centre(170, 920, 70), components=[text("MUSIC", 44, align="left"), anim()]),
-        ui("MusicSlider", centre(90, 860, 56), components=[
+        ui("MusicLabel", centre(Y["music_label"], 920, 60), components=[text("MUSIC", 44, align="left"), anim()]),
+        ui("MusicSlider", centre(Y["music"], 860, 56), components=[
             {"type": "Slider", "value": 0.55, "minValue": 0, "maxValue": 1, "handleRect": "Handle", "fillRect": "Fill",
              "onValueChanged": [call("onMusicSliderValueChange")]}, anim()],
            children=[
@@ -1082,22 +1099,41 @@ def settings():
                ui("Fill", rect((0, 0.5), (0.55, 0.5), size=(0, 30)),
                   components=[image("Textures/UI/sliderBar", [0.2, 0.78, 0.35, 1], raycastTarget=False)]),
                ui("Handle", rect((0, 0.5), size=(90, 90)), components=[image("Textures/UI/sliderKnob")])]),
-        ui("SpinLabel", centre(-20, 920, 70), components=[text("SPIN", 44, align="left"), anim()]),
-        row("SpinToggle1", "STEER AFTER THE THROW", -120, [call("setSpinToggleOption", True)], "Textures/UI/ring",
+        ui("SpinLabel", centre(Y["spin_label"], 920, 60), components=[text("SPIN", 44, align="left"), anim()]),
+        row("SpinToggle1", "STEER AFTER THE THROW", Y["spin1"], [call("setSpinToggleOption", True)], "Textures/UI/ring",
             "Textures/UI/buttonRound", (70, 70), children=[info("SpinTooltip1", "SpinTooltip2")], knob_on_size=(38, 38)),
-        row("SpinToggle2", "HOOK IN THE SWIPE", -250, [call("setSpinToggleOption", False)], "Textures/UI/ring",
+        row("SpinToggle2", "HOOK IN THE SWIPE", Y["spin2"], [call("setSpinToggleOption", False)], "Textures/UI/ring",
             "Textures/UI/buttonRound", (70, 70), children=[info("SpinTooltip2", "SpinTooltip1")], knob_on_size=(38, 38)),
-        tooltip("SpinTooltip1", "SLIDE YOUR FINGER LEFT OR RIGHT WHILE THE BALL ROLLS TO CURVE IT."),
-        tooltip("SpinTooltip2", "SWING OUT AND BACK AT THE END OF THE SWIPE TO HOOK THE BALL."),
         aim_guide_row(row),
         strike_replay_row(row),
+    ] + accessibility_rows(row) + [
+        # Over the rows below the spin options while open.
+        tooltip("SpinTooltip1", "SLIDE YOUR FINGER LEFT OR RIGHT WHILE THE BALL ROLLS TO CURVE IT."),
+        tooltip("SpinTooltip2", "SWING OUT AND BACK AT THE END OF THE SWIPE TO HOOK THE BALL."),
         back_button(),
     ], backdrop=[0, 0, 0, 0.6])
 
 
+def accessibility_rows(row):
+    """Three aids, off by default: the colour-blind palette, reduced motion and larger text."""
+    def switch(name, caption, y, operation, variable):
+        return row(name, caption, y, [call(operation, target="accessibility", component="accessibilityOptions")],
+                   "Textures/UI/toggleOff", "Textures/UI/toggleOn", (150, 75),
+                   [{"type": "toggleOnEnabled", "targetGameObject": "accessibility",
+                     "targetScript": "accessibilityOptions", "targetVariable": variable}])
+    Y = SETTINGS_Y
+    return [
+        ui("AccessLabel", centre(Y["access_label"], 920, 60), components=[text("ACCESSIBILITY", 44, align="left"),
+                                                                          anim()]),
+        switch("PaletteToggle", "COLOUR-BLIND PALETTE", Y["palette"], "setColourBlindPalette", "colourBlindPalette"),
+        switch("MotionToggle", "REDUCED MOTION", Y["motion"], "setReducedMotion", "reducedMotion"),
+        switch("LargeTextToggle", "LARGER TEXT", Y["text"], "setLargeText", "largeText"),
+    ]
+
+
 def strike_replay_row(row):
     """Every strike replayed by itself from the low camera by the deck. Off by default."""
-    return row("StrikeReplayToggle", "REPLAY EVERY STRIKE", -520,
+    return row("StrikeReplayToggle", "REPLAY EVERY STRIKE", SETTINGS_Y["replay"],
                [call("setStrikeReplays", target="replay", component="instantReplay")],
                "Textures/UI/toggleOff", "Textures/UI/toggleOn", (150, 75),
                [{"type": "toggleOnEnabled", "targetGameObject": "replay", "targetScript": "instantReplay",
@@ -1116,7 +1152,7 @@ def with_replay_button(screen_obj):
 
 def aim_guide_row(row):
     """The aim guide's switch: a dotted line of the ball's path while aiming. Off by default."""
-    return row("AimGuideToggle", "AIM GUIDE", -390,
+    return row("AimGuideToggle", "AIM GUIDE", SETTINGS_Y["aim"],
                [call("setGuideEnabled", target="aimGuide", component="aimGuide")],
                "Textures/UI/toggleOff", "Textures/UI/toggleOn", (150, 75),
                [{"type": "toggleOnEnabled", "targetGameObject": "aimGuide", "targetScript": "aimGuide",
