@@ -25,7 +25,7 @@ constexpr std::array<float, 5> kLanes = {-28.0f, -14.0f, 0.0f, 14.0f, 28.0f};
 constexpr float kHallHalf = 36.0f, kHallBack = -112.0f, kHallFront = 110.0f;
 constexpr float kCeiling = 24.0f;
 constexpr float kMaskFront = 83.0f, kMaskBottom = 7.0f;
-constexpr float kFoulLine = -56.0f, kApproachEnd = -75.0f;
+constexpr float kFoulLine = -56.0f;
 
 vec3 rgb(std::uint32_t h) { return vec3(hex(h)); }
 float saturate(float x) { return std::clamp(x, 0.0f, 1.0f); }
