@@ -162,12 +162,12 @@ inline PinOutcome throwAtRack(keglaro::mainScript& ms, const std::function<void(
   if (!ms.shotStarted) return result;  // the swipe threw nothing
   kg::Vec3 last = ms.thisRigidbody->position();
   for (int f = 0; f < 60 * 8; ++f) {
+    const kg::Vec3 v = ms.thisRigidbody->velocity();  // before this frame's step: before any pin is met
     run(kFrame);
     const kg::Vec3 p = ms.thisRigidbody->position();
     if (ms.hitStarted && std::isnan(result.contactX)) result.contactX = p.x;
     if (std::isnan(result.headPinX) && last.z < kHeadPinReachZ && p.z >= kHeadPinReachZ) {
       result.headPinX = last.x + (p.x - last.x) * (kHeadPinReachZ - last.z) / (p.z - last.z);
-      const kg::Vec3 v = ms.thisRigidbody->velocity();
       result.entryDegrees = std::atan2(std::fabs(v.x), v.z) * 57.29578f * (result.headPinX * v.x > 0.0f ? -1.0f : 1.0f);
     }
     last = p;
