@@ -1,10 +1,12 @@
 // Pin action over two wide sweeps of first balls on the real game scene, binned by the ball
 // centre's x where it reaches the head pin (z 86.75): balls set going a little way up the lane
 // over a grid of places at the head pin, entry angles, speeds and with and without a hook; and
-// balls thrown from behind the foul line over start places, leans, speeds and both spin modes'
-// pushes. Prints a table for each: throws, strikes, pins per ball, splits among the balls that
-// leave pins, pocket strikes by entry angle, and the leaves seen most often. The physics feel
-// of the lane, measured; not a speed figure.
+// balls thrown by the player from behind the foul line, a swipe through the game's own input
+// and throw, over start places, leans, swipe speeds and both spin modes. Prints a table for
+// each: throws, strikes, pins per ball, splits among the balls that leave pins, pocket strikes
+// by entry angle, the leaves seen most often in each bin, and how often the head pin stood
+// though the ball met it. The physics feel of the lane, measured; not a speed figure.
+// KEGLARO_BENCH_SWEEPS=near or =thrown runs one sweep only.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,9 +42,11 @@ struct Table {
                            {"  0.4 - 0.6", 0.4f, 0.6f},       {"  0.6 - 0.8", 0.6f, 0.8f},
                            {"  0.8 - 0.9", 0.8f, 0.9f},       {"0.9 - 1.5 (light)", 0.9f, 1.5f},
                            {"1.5 - 2.5 (thin)", 1.5f, 2.5f}};
-  std::map<std::string, int> headOnLeaves, pocketLeaves;
+  std::map<std::string, int> leaves[4];  // head-on, pocket, light, thin
   std::map<float, std::pair<int, int>> pocketByAngle;  // entry angle: strikes, throws
   int balls = 0;
+  int headPinStood = 0;
+  int pocketIn[2] = {0, 0}, pocketOut[2] = {0, 0};  // pocket hits heading to / away from the middle: strikes, throws  // the ball met the head pin (|x| < 1.2 at it) and it still stands
 
   void add(const kgtest::PinOutcome& out, float degrees) {
     ++balls;
@@ -50,6 +54,7 @@ struct Table {
     const float ax = std::fabs(out.headPinX);
     const bool strike = out.pins == 10;
     const bool split = !strike && kgtest::isSplit(out.fallen);
+    if (ax < 1.2f && out.fallen[0] == 0) ++headPinStood;
     for (Bin& b : bins) {
       if (ax < b.lo || ax >= b.hi) continue;
       ++b.throws;
@@ -58,12 +63,17 @@ struct Table {
       b.splits += split;
     }
     if (ax >= 0.4f && ax < 0.9f) {
+      int* side = degrees < 0.0f ? pocketOut : pocketIn;
+      side[0] += strike;
+      ++side[1];
       const float bucket = std::round(degrees * 2.0f) / 2.0f;
       pocketByAngle[bucket].first += strike;
       ++pocketByAngle[bucket].second;
     }
-    if (!strike && ax < 0.4f) ++headOnLeaves[kgtest::leaveName(out.fallen)];
-    if (!strike && ax >= 0.4f && ax < 0.9f) ++pocketLeaves[kgtest::leaveName(out.fallen)];
+    const std::size_t mainBins[4] = {0, 1, 5, 6};  // bins[] of head-on, pocket, light, thin
+    for (int k = 0; k < 4 && !strike; ++k) {
+      if (ax >= bins[mainBins[k]].lo && ax < bins[mainBins[k]].hi) ++leaves[k][kgtest::leaveName(out.fallen)];
+    }
   }
 
   void print(const char* title) const {
@@ -80,8 +90,11 @@ struct Table {
     for (const auto& [degrees, n] : pocketByAngle)
       std::printf(" %.1f deg %d of %d;", static_cast<double>(degrees), n.first, n.second);
     std::printf("\n");
-    top(headOnLeaves, "head-on leaves");
-    top(pocketLeaves, "pocket leaves");
+    std::printf("pocket strikes heading towards the middle %d of %d, away from it %d of %d\n", pocketIn[0], pocketIn[1],
+                pocketOut[0], pocketOut[1]);
+    std::printf("head pin met by the ball (|x| < 1.2) and left standing: %d\n", headPinStood);
+    const char* names[4] = {"head-on leaves", "pocket leaves", "light leaves", "thin leaves"};
+    for (int k = 0; k < 4; ++k) top(leaves[k], names[k]);
   }
 
   static void top(const std::map<std::string, int>& leaves, const char* title) {
@@ -113,7 +126,9 @@ void BM_PinAction(benchmark::State& state) {
     o.headless = true;
     o.width = 1080;
     o.height = 1920;
-    o.seed = 3;
+    // KEGLARO_BENCH_SEED: another seed for the game's random draws (speeds, the pocket push).
+    const char* seed = std::getenv("KEGLARO_BENCH_SEED");
+    o.seed = seed ? std::strtoull(seed, nullptr, 10) : 3;
     o.dataDir = dir.string();
     // KEGLARO_BENCH_SCENES_DIR: another folder of scenes, to compare tunings side by side.
     const char* scenes = std::getenv("KEGLARO_BENCH_SCENES_DIR");
@@ -130,10 +145,13 @@ void BM_PinAction(benchmark::State& state) {
     app.runFor(4.0f);
     auto run = [&](float seconds) { app.runFor(seconds); };
 
+    // KEGLARO_BENCH_SWEEPS: which sweeps to run, "near", "thrown" or both (the default).
+    const char* only = std::getenv("KEGLARO_BENCH_SWEEPS");
+    auto sweep = [&](const char* name) { return !only || std::string(only).find(name) != std::string::npos; };
     // 1. Set going 20 units short of the head pin: x at the head pin from -1.6 to 1.6, from
     // the side it lies on, entering 1.5 to 6.5 degrees towards the middle (straight down the
     // middle: both ways); three speeds; hook or none.
-    for (int ix = -16; ix <= 16; ++ix) {
+    for (int ix = -16; ix <= 16 && sweep("near"); ++ix) {
       const float target = 0.1f * static_cast<float>(ix);
       for (float degrees : {1.5f, 4.0f, 6.5f}) {
         for (float speed : {40.0f, 52.0f, 64.0f}) {
@@ -150,20 +168,38 @@ void BM_PinAction(benchmark::State& state) {
         }
       }
     }
-    // 2. Thrown from behind the foul line as the swipe throws: the ball slid across the
-    // approach, leaning left or right (sideways speed 25 x the swipe's lean), at three speeds,
-    // with the hook's push or none.
-    for (int ix = -6; ix <= 6; ++ix) {
-      const float x0 = 0.5f * static_cast<float>(ix);
-      for (int lean = -4; lean <= 4; ++lean) {
-        const float vx = 0.6f * static_cast<float>(lean);
-        for (float speed : {35.0f, 50.0f, 65.0f}) {
-          for (float hook : {0.0f, x0 > 0.0f ? -0.9f : 0.9f}) {
-            const kgtest::PinOutcome out = kgtest::rollAtRack(ms, run, {x0, speed, vx, hook}, -58.5f);
-            // Entry angle at the head pin, from the sideways speed gained on the way.
-            const float t = (kgtest::kHeadPinReachZ + 58.5f) / speed;
-            const float degrees = std::fabs(std::atan((vx + hook * t) / speed)) * kg::kRad2Deg;
-            fromLine.add(out, degrees);
+    // 2. Thrown by the player: the ball slid to a place behind the foul line, then a swipe up
+    // through the game's own input step and throw, leaning left or right, quick or slower
+    // (the game draws the speed from the swipe and a random factor, as in play), in both spin
+    // modes: a hook in the swipe coming back towards the middle, or the rolling ball steered
+    // towards the middle a second after the release, or neither.
+    auto play = [&](const std::string& lines) {
+      std::string shifted;
+      std::size_t from = 0;
+      const float now = app.clock().realtimeSinceStartup() + 0.001f;
+      while (from < lines.size()) {
+        const std::size_t to = lines.find('\n', from);
+        const std::string line = lines.substr(from, to - from);
+        from = to + 1;
+        const std::size_t space = line.find(' ');
+        shifted += std::to_string(now + std::stof(line.substr(0, space))) + line.substr(space) + "\n";
+      }
+      app.loadScriptText(shifted);
+    };
+    if (sweep("thrown")) {
+      for (int ix = -12; ix <= 12; ++ix) {
+        const float x0 = 0.25f * static_cast<float>(ix);
+        const float middle = x0 > 0.0f ? -1.0f : 1.0f;
+        for (int lean = -2; lean <= 2; ++lean) {
+          for (float duration : {0.12f, 0.3f}) {
+            for (int steer = 0; steer < 2; ++steer) {
+              for (int spin = 0; spin < 3; ++spin) {
+                const float pixels = middle * static_cast<float>(spin) * (steer ? 100.0f : 40.0f);
+                const kgtest::PinOutcome out =
+                    kgtest::throwAtRack(ms, run, play, {x0, 50.0f * static_cast<float>(lean), duration, steer == 1, pixels});
+                fromLine.add(out, out.entryDegrees);
+              }
+            }
           }
         }
       }
@@ -171,7 +207,7 @@ void BM_PinAction(benchmark::State& state) {
   }
   fs::remove_all(dir);
   near.print("Set going 20 units short of the head pin");
-  fromLine.print("Thrown from behind the foul line");
+  fromLine.print("Thrown by the player from behind the foul line");
   state.counters["balls"] = near.balls + fromLine.balls;
   state.counters["pocket_strike_pct"] = near.pocketStrikePct();
   state.counters["headon_split_pct"] = near.headOnSplitPct();

@@ -51,6 +51,50 @@ TEST(PhysicsFeel, StraightBallsKnockMostPinsAndPocketHitsStrike) {
   EXPECT_GE(strikes * 2, pocketHits) << strikes << " strikes of " << pocketHits << " pocket hits";
 }
 
+// Balls thrown as the player throws them, from behind the foul line through the game's own
+// swipe and throw: hooks into the pocket strike, balls full on the head pin leave pins.
+TEST(PhysicsFeel, ThrownPocketBallsStrikeAndHeadOnBallsLeavePins) {
+  int pocketHits = 0, strikes = 0, headOn = 0, leaves = 0;
+  for (std::uint64_t seed : {1u, 2u}) {
+    kgtest::GameOptions options;
+    options.seed = seed;
+    Game game(options);
+    kgtest::startMatch(game);
+    auto thrown = [&](const kgtest::SwipeThrow& t) {
+      return kgtest::throwAtRack(game.ms(), [&](float seconds) { game.run(seconds); },
+                                 [&](const std::string& lines) { game.play(lines); }, t);
+    };
+    // A long quick swipe throws at the top speed, 70, whatever the game's random factor: aimed
+    // out towards the gutter and hooked back, it meets the head pin 0.6 or 0.75 off its centre,
+    // entering at 3 to 4 degrees.
+    const kgtest::SwipeThrow pocket[] = {{3.0f, 50.0f, 0.1f, false, -112.0f, 1500.0f},
+                                         {-3.0f, -50.0f, 0.1f, false, 112.0f, 1500.0f},
+                                         {3.0f, 50.0f, 0.1f, false, -109.0f, 1500.0f}};
+    for (const kgtest::SwipeThrow& t : pocket) {
+      const PinOutcome o = thrown(t);
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " hook " << t.spin << " at the head pin " << o.headPinX
+                                      << ", leave " << kgtest::leaveName(o.fallen));
+      EXPECT_GT(std::fabs(o.headPinX), 0.45f);
+      EXPECT_LT(std::fabs(o.headPinX), 0.85f);
+      EXPECT_GE(o.pins, 7);
+      ++pocketHits;
+      strikes += o.pins == 10;
+    }
+    // Straight at the head pin's middle, at the speed the swipe and the random factor give.
+    for (float x : {0.0f, 0.15f, -0.25f}) {
+      const PinOutcome o = thrown({x, 0.0f, 0.2f, true, 0.0f});
+      SCOPED_TRACE(testing::Message() << "seed " << seed << " at the head pin " << o.headPinX << ", leave "
+                                      << kgtest::leaveName(o.fallen));
+      EXPECT_LT(std::fabs(o.headPinX), 0.4f);
+      EXPECT_GE(o.pins, 5);
+      ++headOn;
+      leaves += o.pins < 10;
+    }
+  }
+  EXPECT_GE(strikes, pocketHits - 2) << strikes << " strikes of " << pocketHits << " pocket hits";
+  EXPECT_GE(leaves * 2, headOn) << leaves << " of " << headOn << " head-on balls left pins";
+}
+
 TEST(PhysicsFeel, SplitsAreFoundAndNamed) {
   auto leave = [](std::initializer_list<int> standing) {
     std::array<int, 10> fallen;

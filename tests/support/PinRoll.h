@@ -3,6 +3,7 @@
 // Shared by the physics-feel test and the pin-action bench.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <functional>
@@ -31,6 +32,7 @@ struct PinOutcome {
   int pins = 0;
   float contactX = NAN;  // ball's x when it first touched a pin (NaN: it touched none)
   float headPinX = NAN;  // ball's x when its centre reached kHeadPinReachZ (NaN: it never did)
+  float entryDegrees = NAN;  // the ball's path from straight down the lane there, degrees, < 0 heading away from the middle
   bool reachedEnd = false;
   std::array<int, 10> fallen{};
 };
@@ -87,6 +89,100 @@ inline PinOutcome rollAtRack(keglaro::mainScript& ms, const std::function<void(f
   out.fallen = ms.fallenArray;
   ms.shotStarted = false;
   return out;
+}
+
+/// A throw as the player makes it, from the ball's place behind the foul line, through the
+/// game's own input step and throwTheBall: the finger presses in the band at screen x 540,
+/// swipes up `rise` pixels in `duration` seconds, `lean` pixels sideways. Spin in the swipe
+/// (`steer` false): the finger comes back `spin` pixels at the end (a hook when it comes back
+/// against the lean). Spin after the throw (`steer` true): once thrown, the finger is drawn
+/// `spin` pixels sideways over 0.4 s, steering the rolling ball.
+struct SwipeThrow {
+  float x;          // ball's x on the approach
+  float lean;       // pixels, start of the swipe to its outermost point
+  float duration;   // seconds of the upward swipe
+  bool steer = true;
+  float spin = 0;   // pixels, see above
+  float rise = 700;  // pixels the finger travels up
+};
+
+/// `play` plays script lines whose times count from now; the screen is 1080 pixels wide and
+/// taller than 300 + `rise`.
+inline PinOutcome throwAtRack(keglaro::mainScript& ms, const std::function<void(float)>& run,
+                              const std::function<void(const std::string&)>& play, const SwipeThrow& t) {
+  ms.resetPins();
+  ms.cancelInvoke("moveAllPinsDownInvoke");
+  for (int pin = 0; pin < 10; ++pin) {
+    ms.pinsArray[pin]->transform().setPosition(ms.pinPosArray[pin]);
+    ms.pinsRigidbodyArray[pin]->setKinematic(false);
+  }
+  ms.pinsUpDownAnimValue = 0;
+  ms.wiperAnimatorComponent->setBool("fallParameter", false);
+  ms.wiperAnimatorComponent->setBool("swipeParameter", false);
+  ms.wiperAnimatorComponent->play("Up");
+  ms.totalFallenPins = 0;
+  ms.fallenArray = {};
+  ms.hitStarted = ms.ballReachedEnd = ms.enteredGutterballTrigger = ms.shotStarted = ms.tapStarted = false;
+  ms.spinAfterThrow = t.steer;
+  ms.thisRigidbody->setVelocity(kg::Vec3(0.0f));
+  ms.thisRigidbody->setPosition({t.x, ms.ballStartPos.y, ms.ballStartPos.z});
+  run(0.5f);  // the rack settles; the ball waits on the approach
+
+  // The finger's path, one point a 1/60 s frame.
+  constexpr float kFrame = 1.0f / 60.0f, kX = 540.0f, kY0 = 300.0f;
+  const float kRise = t.rise;
+  std::string script;
+  auto at = [&](float time, const char* what, float x, float y) {
+    script += std::to_string(time) + " " + what + " " + std::to_string(x) + " " + std::to_string(y) + "\n";
+  };
+  at(0.0f, "down", kX, kY0);
+  const int frames = std::max(2, static_cast<int>(std::lround(t.duration / kFrame)));
+  const int out = t.steer ? frames : std::max(1, frames * 3 / 4);  // hook: out, then back
+  float x = kX, y = kY0, time = 0.0f;
+  for (int k = 1; k <= frames; ++k) {
+    time = kFrame * static_cast<float>(k);
+    y = kY0 + kRise * static_cast<float>(k) / static_cast<float>(frames);
+    x = k <= out ? kX + t.lean * static_cast<float>(k) / static_cast<float>(out)
+                 : kX + t.lean + t.spin * static_cast<float>(k - out) / static_cast<float>(frames - out);
+    at(time, "move", x, y);
+  }
+  if (t.steer && t.spin != 0.0f) {
+    const float x0 = x;
+    for (int k = 1; k <= 24; ++k) {
+      time += kFrame;
+      x = x0 + t.spin * static_cast<float>(k) / 24.0f;
+      at(time, "move", x, y);
+    }
+  }
+  at(time + kFrame, "up", x, y);
+  play(script);
+
+  PinOutcome result;
+  for (int f = 0; f < 60 * 2 && !ms.shotStarted; ++f) run(kFrame);
+  if (!ms.shotStarted) return result;  // the swipe threw nothing
+  kg::Vec3 last = ms.thisRigidbody->position();
+  for (int f = 0; f < 60 * 8; ++f) {
+    const kg::Vec3 v = ms.thisRigidbody->velocity();  // before this frame's step: before any pin is met
+    run(kFrame);
+    const kg::Vec3 p = ms.thisRigidbody->position();
+    if (ms.hitStarted && std::isnan(result.contactX)) result.contactX = p.x;
+    if (std::isnan(result.headPinX) && last.z < kHeadPinReachZ && p.z >= kHeadPinReachZ) {
+      result.headPinX = last.x + (p.x - last.x) * (kHeadPinReachZ - last.z) / (p.z - last.z);
+      result.entryDegrees = std::atan2(std::fabs(v.x), v.z) * 57.29578f * (result.headPinX * v.x > 0.0f ? -1.0f : 1.0f);
+    }
+    last = p;
+    if (ms.ballReachedEnd) {
+      result.reachedEnd = true;
+      ms.cancelInvoke();
+      run(2.4f);  // the pins finish falling; the count as the lift would lock it
+      break;
+    }
+  }
+  ms.cancelInvoke();
+  result.pins = ms.totalFallenPins;
+  result.fallen = ms.fallenArray;
+  ms.shotStarted = ms.tapStarted = false;
+  return result;
 }
 
 /// The standing pins as a leave, "1-3-6" (pins numbered 1 to 10), "" when none stand.

@@ -104,11 +104,52 @@ def pins():
     return out
 
 
-PIN_TEMPLATE = obj("pin", tag="pinTag", components=[
-    {"type": "Rigidbody", "mass": 1.55, "centerOfMass": [0, 1.16, 0], "drag": 0.1, "angularDrag": 0.3},
-    {"type": "ConvexHullCollider", "points": pin_hull_points(), "friction": 0.8, "restitution": 0.67},
-    mesh("Meshes/pin", "pinMaterial", texture="Textures/pin"),
-])
+# Pin, ball and deck physics, tuned against a real lane with the pin-action bench
+# (bench/pin_action_bench.cpp): pocket hits strike about three times in four and fall off
+# towards light and high hits, head-on hits leave splits. Pairs of colliders mix their friction
+# and restitution as the mean of the two (platform/physics), so each value is one side of a pair.
+PHYSICS = {
+    # 3 lb 6 oz, the lightest a real pin may be; with the 16 lb ball below, 4.7 to 1.
+    "pin_mass": 1.55,
+    # 5.8 in above the base: a real pin's weight sits low, in the belly.
+    "pin_com_y": 1.16,
+    # Pins fly and slide through air, not syrup: hardly any damping, so a pin knocked across the
+    # deck still has the speed to take the next one down (the 4-7 and 6-10 carried, messengers).
+    "pin_drag": 0.02,
+    "pin_angular_drag": 0.05,
+    # Pin against pin 0.5, and with the slick lane's 0.01 about 0.25 against the deck and the
+    # ball: a pin driven into a neighbour glances off it as often as it carries it, so a ball
+    # full on the head pin sends the 2 and 3 past the 4 and 6 and leaves splits (7-10, 4-6,
+    # 4-7-10); more grip carries every neighbour along and only ever leaves single corner pins.
+    "pin_friction": 0.5,
+    # Pin against pin 0.7, as real pins measure.
+    "pin_restitution": 0.7,
+    # A 16 lb ball (7.3 kg): heavy enough against the pins to drive through the pocket to the
+    # 5 pin instead of bouncing off the head pin towards the gutter.
+    "ball_mass": 7.3,
+    "ball_drag": 0.05,
+    # The ball slides all the way (its body does not turn), so it and the oiled lane are slick.
+    "ball_friction": 0.01,
+    # With the pins' 0.7, ball against pin about 0.52: the ball's coverstock takes some of the
+    # blow, so the ball deflects less off the head pin and keeps its line to the 5 pin.
+    "ball_restitution": 0.35,
+    "lane_friction": 0.01,
+    "lane_restitution": 0.1,
+    # The side walls beside the deck: pins come back off them onto the deck (the kickbacks).
+    "kickback_friction": 0.3,
+    "kickback_restitution": 0.5,
+}
+
+
+def pin_template():
+    p = PHYSICS
+    return obj("pin", tag="pinTag", components=[
+        {"type": "Rigidbody", "mass": p["pin_mass"], "centerOfMass": [0, p["pin_com_y"], 0], "drag": p["pin_drag"],
+         "angularDrag": p["pin_angular_drag"]},
+        {"type": "ConvexHullCollider", "points": pin_hull_points(), "friction": p["pin_friction"],
+         "restitution": p["pin_restitution"]},
+        mesh("Meshes/pin", "pinMaterial", texture="Textures/pin"),
+    ])
 
 
 def fall_triggers():
@@ -192,14 +233,14 @@ def level():
     gutter_w = GUTTER_OUTER - LANE_HALF_WIDTH
     # The ball slides all the way (its body does not turn), so the oiled lane and the gutters
     # must be slick enough for the slowest throw (30 units/s) to reach the pit.
-    lane_friction = 0.01
+    lane_friction = PHYSICS["lane_friction"]
     children = [
         obj("laneWood2", position=[0, 0, 0], layer=LAYER_GROUND, components=[
             mesh("Meshes/lane", "groundMaterial", texture="Textures/floor0", shader="mirrorFloor"),
             # Thick, so a pin driven into it is always pushed back out of the top. One box from
             # the back of the approach to the pit: a seam where the ball rolls makes it hop.
             box([0, -2.0, (PIT_EDGE_Z + APPROACH_BACK_Z) / 2], [LANE_HALF_WIDTH * 2, 4.0, PIT_EDGE_Z - APPROACH_BACK_Z],
-                friction=lane_friction, restitution=0.1),
+                friction=lane_friction, restitution=PHYSICS["lane_restitution"]),
         ]),
         obj("approach", position=[0, 0, 0], layer=LAYER_GROUND, components=[
             mesh("Meshes/approach", "approachMaterial", texture="Textures/approachWood"),
@@ -226,7 +267,8 @@ def level():
                             components=[box([0, 0, 0], [gutter_w - 0.2, 0.5, gutter_end - gutter_start], trigger=True)]))
         children.append(obj(f"kickback{side}", position=[0, 0, 0], components=[
             mesh(f"Meshes/kickback{side}", "kickbackMaterial", texture="Textures/kickback"),
-            box([sx * 6.35, 1.75, 93.0], [0.5, 10.5, 26.0], friction=0.3, restitution=0.5),
+            box([sx * 6.35, 1.75, 93.0], [0.5, 10.5, 26.0], friction=PHYSICS["kickback_friction"],
+                restitution=PHYSICS["kickback_restitution"]),
         ]))
     # Dividers between this lane and the next keep flying pins on the table, and a floor under
     # everything catches anything that still gets away.
@@ -410,8 +452,10 @@ def world():
         pin_shadows(),
         obj("fallTriggers", children=fall_triggers()),
         obj("ball", position=BALL_START, tag="Player", components=[
-            {"type": "Rigidbody", "mass": 7.0, "freezeRotation": True, "ccd": True, "drag": 0.05, "angularDrag": 0.05},
-            {"type": "SphereCollider", "radius": BALL_RADIUS, "friction": 0.01, "restitution": 0.67},
+            {"type": "Rigidbody", "mass": PHYSICS["ball_mass"], "freezeRotation": True, "ccd": True,
+             "drag": PHYSICS["ball_drag"], "angularDrag": 0.05},
+            {"type": "SphereCollider", "radius": BALL_RADIUS, "friction": PHYSICS["ball_friction"],
+             "restitution": PHYSICS["ball_restitution"]},
             {"type": "AudioSource"},
             {"type": "mainScript", "layerMaskGround": 1 << LAYER_GROUND,
              "groundTextureArray": ["Textures/floor0", "Textures/floor1", "Textures/floor2", "Textures/floor3"],
@@ -1302,7 +1346,7 @@ def main():
     objects = world()
     objects.append(canvas())
     objects.append({"name": "EventSystem", "components": [{"type": "EventSystem"}]})
-    scene = {"templates": {"pin": PIN_TEMPLATE}, "objects": objects, "preload": PRELOAD}
+    scene = {"templates": {"pin": pin_template()}, "objects": objects, "preload": PRELOAD}
     # An output path on the command line writes there instead (the freshness test uses it).
     with open(sys.argv[1] if len(sys.argv) > 1 else OUT, "w") as f:
         f.write("// The game scene. Made by tools/scenes/make_game_scene.py; edit that and run it again.\n")
