@@ -56,6 +56,11 @@ struct ColliderState {
   bool moved = false;  // a static trigger placed anew since its overlaps were last tested
   Vec3 worldPos{0.0f};
   Quat worldRot{1.0f, 0.0f, 0.0f, 0.0f};
+  // Transform revision when the owner, the placement against the owner and (static) the world
+  // pose were last read from the transforms, and the body membership the owner was found with.
+  std::uint64_t checkedAt = 0;
+  std::uint64_t placedAt = 0;
+  std::uint64_t membershipSeen = ~std::uint64_t{0};
   ObjectTag tag;
 };
 
@@ -87,6 +92,7 @@ struct BodyState {
   bool hasStepStart = false;
   Vec3 stepStartPos{0.0f};
   Quat stepStartRot{1.0f, 0.0f, 0.0f, 0.0f};
+  std::uint64_t syncedAt = 0;  // transform revision when the pose was last compared (syncBodyPose)
   ObjectTag tag;
 };
 
@@ -150,6 +156,8 @@ class WorldImpl {
   void setSubSteps(int n) { subSteps_ = n; }
   float bounceThreshold() const;
   void setBounceThreshold(float v);
+  /// Grows whenever something in the world may have moved, appeared, gone or changed shape.
+  std::uint64_t revision() const { return revision_; }
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
   bool stepping() const { return stepping_; }
@@ -214,6 +222,19 @@ class WorldImpl {
   std::map<std::uint64_t, std::unique_ptr<ColliderState>> colliders_;
   std::map<PairKey, PairRecord> pairs_;
   std::uint64_t nextSerial_ = 1;
+  std::uint64_t membership_ = 0;  // grows when a body joins or leaves: owners may change
+  std::uint64_t revision_ = 1;
+  // Some Bullet object may have moved since its broadphase box was last computed; until then a
+  // pass over every object's box (Bullet's updateAabbs) would change nothing and is skipped.
+  bool aabbsStale_ = true;
+  void moved() {
+    ++revision_;
+    aabbsStale_ = true;
+  }
+  void updateAllAabbs() {
+    world_->updateAabbs();
+    aabbsStale_ = false;
+  }
   std::uint64_t tickCount_ = 0;
   Vec3 gravity_{0.0f, -77.2f, 0.0f};
   int subSteps_ = 4;
