@@ -66,7 +66,7 @@ void pinShadowScript::onFrame() {
   const kg::Vec3 pinPosition = targetPinRigidbody->position();
   // The same pin, shadow and world as when the rays were last cast give the same placement:
   // a standing rack costs no rays while nothing on the table moves.
-  const Inputs now{physics->revision(), pinPosition, targetPinTransform->rotation(), thisTransform->position(),
+  const Inputs now{physics->revision(layerMaskGround), pinPosition, targetPinTransform->rotation(), thisTransform->position(),
                    thisTransform->rotation()};
   if (last_ && std::memcmp(&*last_, &now, sizeof(Inputs)) == 0) return;
 
@@ -81,7 +81,7 @@ void pinShadowScript::onFrame() {
   }
   // The casts may have brought the world up to date: the count after them is the one they saw.
   last_ = now;
-  last_->revision = physics->revision();
+  last_->revision = physics->revision(layerMaskGround);
 }
 
 }  // namespace keglaro

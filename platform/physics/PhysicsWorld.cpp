@@ -177,7 +177,7 @@ void WorldImpl::step(float dt) {
     if (!b->inWorld) continue;
     b->rb->clearForces();
     if (b->body->isKinematic()) {
-      if (!(b->rb->getWorldTransform() == b->kinTarget)) moved();
+      if (!(b->rb->getWorldTransform() == b->kinTarget)) moved(*b);
       b->rb->setWorldTransform(b->kinTarget);
       b->rb->setInterpolationWorldTransform(b->kinTarget);
     }
@@ -196,12 +196,12 @@ void WorldImpl::beginTick(int tick, float h) {
       btTransform t;
       t.setOrigin(b->kinStart.getOrigin().lerp(b->kinTarget.getOrigin(), along));
       t.setRotation(b->kinStart.getRotation().slerp(b->kinTarget.getRotation(), along));
-      if (!(t == rb.getWorldTransform())) moved();
+      if (!(t == rb.getWorldTransform())) moved(*b);
       rb.setWorldTransform(t);
       b->tickLinVel = rb.getLinearVelocity();
       b->tickAngVel = rb.getAngularVelocity();
     } else if (rb.isActive()) {
-      moved();  // awake: this tick may move it
+      moved(*b);  // awake: this tick may move it
       rb.setLinearVelocity(rb.getLinearVelocity() * (1.0f / (1.0f + body.drag() * h)));
       rb.setAngularVelocity(rb.getAngularVelocity() * (1.0f / (1.0f + body.angularDrag() * h)));
       b->tickLinVel = rb.getLinearVelocity();
@@ -654,7 +654,9 @@ bool PhysicsWorld::linecast(Vec3 from, Vec3 to, RaycastHit& hit, std::uint32_t l
   return impl_->raycast(from, to - from, hit, glm::length(to - from), layerMask, hitTriggers);
 }
 
-std::uint64_t PhysicsWorld::revision() const { return impl_->revision() + GameObject::layerRevision(); }
+std::uint64_t PhysicsWorld::revision(std::uint32_t layerMask) const {
+  return impl_->revision(layerMask) + GameObject::layerRevision();
+}
 int PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
 int PhysicsWorld::colliderCount() const { return impl_->colliderCount(); }
 

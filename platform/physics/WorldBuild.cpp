@@ -254,14 +254,14 @@ void WorldImpl::removeBodyFromWorld(BodyState& b) {
   b.hasStepStart = false;
   world_->removeRigidBody(b.rb.get());
   b.inWorld = false;
-  moved();
+  moved(b);
 }
 
 void WorldImpl::removeObjectFromWorld(ColliderState& c) {
   if (c.role == ObjectRole::None) return;
   world_->removeCollisionObject(c.object.get());
   c.role = ObjectRole::None;
-  moved();
+  moved(c);
 }
 
 void WorldImpl::purgePairs(std::uint64_t serial) {
@@ -420,11 +420,11 @@ void WorldImpl::addBodyToWorld(BodyState& b) {
   }
   world_->addRigidBody(b.rb.get(), group, mask);
   b.inWorld = true;
-  moved();
+  moved(b);
 }
 
 void WorldImpl::rebuildBody(BodyState& b) {
-  moved();
+  moved(kAllLayers);  // its colliders, old and new
   Rigidbody& body = *b.body;
   const Transform& tr = body.transform();
   // Keep the simulated pose and motion of a body that is already running.
@@ -533,7 +533,7 @@ void WorldImpl::rebuildBody(BodyState& b) {
 
 void WorldImpl::applyKinematic(BodyState& b) {
   if (!b.rb || b.dirty) return;  // built later in the right mode
-  moved();
+  moved(b);
   const bool wasInWorld = b.inWorld;
   removeBodyFromWorld(b);
   btRigidBody& rb = *b.rb;
@@ -549,7 +549,7 @@ void WorldImpl::applyKinematic(BodyState& b) {
 }
 
 void WorldImpl::teleport(BodyState& b, const btTransform& frame) {
-  moved();
+  moved(b);
   btRigidBody& rb = *b.rb;
   rb.setWorldTransform(frame);
   rb.setInterpolationWorldTransform(frame);
@@ -606,7 +606,7 @@ void WorldImpl::placeObject(ColliderState& c) {
     c.worldRot = rot;
     frame = btTransform(toBt(rot), toBt(pos));
   }
-  moved();
+  moved(c);
   btCollisionObject& obj = *c.object;
   const bool solid = want == ObjectRole::StaticSolid;
   if (c.role != ObjectRole::None && solid) {  // a moved static collider wakes what it leaves
@@ -652,7 +652,7 @@ void WorldImpl::placeBodyTriggers(BodyState& b) {
   for (ColliderState* c : b.triggers) {
     if (c->role != ObjectRole::BodyTrigger) continue;
     const btTransform frame = b.rb->getWorldTransform() * c->offset;
-    if (!(frame == c->object->getWorldTransform() && frame == c->object->getInterpolationWorldTransform())) moved();
+    if (!(frame == c->object->getWorldTransform() && frame == c->object->getInterpolationWorldTransform())) moved(*c);
     c->object->setWorldTransform(frame);
     c->object->setInterpolationWorldTransform(frame);
   }
@@ -679,7 +679,7 @@ void WorldImpl::syncBodyPose(BodyState& b) {
   const Vec3 pos = t.position();
   const Quat rot = t.rotation();
   if (pos == b.lastPos && rot == b.lastRot) return;
-  moved();
+  moved(b);
   b.lastPos = pos;
   b.lastRot = rot;
   btRigidBody& rb = *b.rb;
