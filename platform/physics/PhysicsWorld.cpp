@@ -563,7 +563,17 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
     if (!RayResultCallback::needsCollision(proxy)) return false;
     const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!hitTriggers_ && !obj->hasContactResponse()) return false;
-    return obj->getUserPointer() != nullptr;
+    const auto* tag = static_cast<const ObjectTag*>(obj->getUserPointer());
+    if (!tag) return false;
+    // An object none of whose colliders is on a layer of the mask cannot give a hit: leave it
+    // out before the exact test (addSingleResult would throw its hits away).
+    if (tag->collider) return (mask_ & (1u << tag->collider->collider->gameObject().layer())) != 0;
+    if (tag->body) {
+      for (const ColliderState* c : tag->body->solids)
+        if (mask_ & (1u << c->collider->gameObject().layer())) return true;
+      return false;
+    }
+    return true;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
