@@ -1,6 +1,7 @@
 #include "presentation/pinShadowScript.h"
 
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -63,6 +64,11 @@ void pinShadowScript::onCreate() {
 void pinShadowScript::onFrame() {
   kg::PhysicsWorld* physics = scene().services().physics;
   const kg::Vec3 pinPosition = targetPinRigidbody->position();
+  // The same pin, shadow and world as when the rays were last cast give the same placement:
+  // a standing rack costs no rays while nothing on the table moves.
+  const Inputs now{physics->revision(layerMaskGround), pinPosition, targetPinTransform->rotation(), thisTransform->position(),
+                   thisTransform->rotation()};
+  if (last_ && std::memcmp(&*last_, &now, sizeof(Inputs)) == 0) return;
 
   // Under the pin: straight down along the shadow's own down axis.
   if (physics->raycast(pinPosition, -thisTransform->up(), rayHit, kRayLength, layerMaskGround)) {
@@ -73,6 +79,9 @@ void pinShadowScript::onFrame() {
   if (physics->raycast(top, kLightDirection, rayHit, kRayLength, layerMaskGround)) {
     setForwardAxis(*thisTransform, rayHit.point - thisTransform->position());
   }
+  // The casts may have brought the world up to date: the count after them is the one they saw.
+  last_ = now;
+  last_->revision = physics->revision(layerMaskGround);
 }
 
 }  // namespace keglaro

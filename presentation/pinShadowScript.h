@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json_fwd.hpp>
@@ -42,8 +43,18 @@ class pinShadowScript : public kg::Component {
   void onFrame() override;
 
  private:
+  /// What the placement is made from: the world, the pin's pose and the shadow's own pose.
+  struct Inputs {
+    std::uint64_t revision;
+    kg::Vec3 pinPosition;
+    kg::Quat pinRotation;
+    kg::Vec3 shadowPosition;
+    kg::Quat shadowRotation;
+  };
+  static_assert(sizeof(Inputs) == 8 + 4 * (3 + 4 + 3 + 4), "compared bit for bit: no padding");
   kg::Transform* thisTransform = nullptr;
   kg::RaycastHit rayHit;
+  std::optional<Inputs> last_;
   std::string targetPinPath_;  // from the scene, resolved at creation
 };
 

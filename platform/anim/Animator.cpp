@@ -250,9 +250,7 @@ void Animator::applyPose() {
 }
 
 void advanceAnimators(Scene& scene, float dt) {
-  scene.forEachLiveComponent([dt](Component& c) {
-    if (auto* a = dynamic_cast<Animator*>(&c)) a->advance(dt);
-  });
+  scene.forEachLiveOf<Animator>([dt](Animator& a) { a.advance(dt); });
 }
 
 }  // namespace kg

@@ -169,6 +169,7 @@ void WorldImpl::step(float dt) {
   for (int tick = 0; tick < n; ++tick) {
     beginTick(tick, h);
     world_->tick(h);
+    aabbsStale_ = true;  // the tick moved what was awake after finding its pairs
     endTick();
   }
   for (auto& [serial, b] : bodies_) {
@@ -176,6 +177,7 @@ void WorldImpl::step(float dt) {
     if (!b->inWorld) continue;
     b->rb->clearForces();
     if (b->body->isKinematic()) {
+      if (!(b->rb->getWorldTransform() == b->kinTarget)) moved(*b);
       b->rb->setWorldTransform(b->kinTarget);
       b->rb->setInterpolationWorldTransform(b->kinTarget);
     }
@@ -194,10 +196,12 @@ void WorldImpl::beginTick(int tick, float h) {
       btTransform t;
       t.setOrigin(b->kinStart.getOrigin().lerp(b->kinTarget.getOrigin(), along));
       t.setRotation(b->kinStart.getRotation().slerp(b->kinTarget.getRotation(), along));
+      if (!(t == rb.getWorldTransform())) moved(*b);
       rb.setWorldTransform(t);
       b->tickLinVel = rb.getLinearVelocity();
       b->tickAngVel = rb.getAngularVelocity();
     } else if (rb.isActive()) {
+      moved(*b);  // awake: this tick may move it
       rb.setLinearVelocity(rb.getLinearVelocity() * (1.0f / (1.0f + body.drag() * h)));
       rb.setAngularVelocity(rb.getAngularVelocity() * (1.0f / (1.0f + body.angularDrag() * h)));
       b->tickLinVel = rb.getLinearVelocity();
@@ -316,7 +320,7 @@ bool overlap(const Part& a, const Part& b) {
 void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
   // Where everything is now, after this tick's motion: an overlap lasting a single tick counts.
   for (auto& [serial, b] : bodies_) placeBodyTriggers(*b);
-  world_->updateAabbs();
+  updateAllAabbs();
   world_->computeOverlappingPairs();
   std::vector<Part> parts0, parts1;
   const btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
@@ -559,7 +563,17 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
     if (!RayResultCallback::needsCollision(proxy)) return false;
     const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!hitTriggers_ && !obj->hasContactResponse()) return false;
-    return obj->getUserPointer() != nullptr;
+    const auto* tag = static_cast<const ObjectTag*>(obj->getUserPointer());
+    if (!tag) return false;
+    // An object none of whose colliders is on a layer of the mask cannot give a hit: leave it
+    // out before the exact test (addSingleResult would throw its hits away).
+    if (tag->collider) return (mask_ & (1u << tag->collider->collider->gameObject().layer())) != 0;
+    if (tag->body) {
+      for (const ColliderState* c : tag->body->solids)
+        if (mask_ & (1u << c->collider->gameObject().layer())) return true;
+      return false;
+    }
+    return true;
   }
 
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -596,7 +610,7 @@ bool WorldImpl::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxD
   const float len = glm::length(direction);
   if (!(len > 0.0f) || !std::isfinite(len) || !(maxDistance > 0.0f)) return false;
   flush();
-  world_->updateAabbs();
+  if (aabbsStale_) updateAllAabbs();
   const Vec3 dir = direction / len;
   const float length = std::min(maxDistance, kMaxRayLength);
   const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
@@ -650,6 +664,9 @@ bool PhysicsWorld::linecast(Vec3 from, Vec3 to, RaycastHit& hit, std::uint32_t l
   return impl_->raycast(from, to - from, hit, glm::length(to - from), layerMask, hitTriggers);
 }
 
+std::uint64_t PhysicsWorld::revision(std::uint32_t layerMask) const {
+  return impl_->revision(layerMask) + GameObject::layerRevision();
+}
 int PhysicsWorld::bodyCount() const { return impl_->bodyCount(); }
 int PhysicsWorld::colliderCount() const { return impl_->colliderCount(); }
 

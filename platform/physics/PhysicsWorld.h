@@ -84,6 +84,11 @@ class PhysicsWorld {
   bool linecast(Vec3 from, Vec3 to, RaycastHit& hit, std::uint32_t layerMask = kDefaultRaycastLayers,
                 bool hitTriggers = false);
 
+  /// A count that grows whenever a cast with `layerMask` could answer differently: something on
+  /// those layers moved (a body awake in a step, a transform synced), joined, left or changed
+  /// shape, or any object changed layer. While it stays the same, the same cast gives the same hit.
+  std::uint64_t revision(std::uint32_t layerMask = kAllLayers) const;
+
   /// Bodies and colliders taking part now (tests and diagnostics).
   int bodyCount() const;
   int colliderCount() const;

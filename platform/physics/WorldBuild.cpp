@@ -152,6 +152,7 @@ void WorldImpl::addBody(Rigidbody& body) {
   body.state_ = state.get();
   body.world_ = facade_;
   bodies_.emplace(state->serial, std::move(state));
+  ++membership_;
 }
 
 void WorldImpl::removeBody(Rigidbody& body) {
@@ -178,6 +179,7 @@ void WorldImpl::removeBody(Rigidbody& body) {
   body.pendingVelocity_ = Vec3(0.0f);
   body.pendingAngularVelocity_ = Vec3(0.0f);
   bodies_.erase(b->serial);
+  ++membership_;
 }
 
 void WorldImpl::addCollider(Collider& collider) {
@@ -252,12 +254,14 @@ void WorldImpl::removeBodyFromWorld(BodyState& b) {
   b.hasStepStart = false;
   world_->removeRigidBody(b.rb.get());
   b.inWorld = false;
+  moved(b);
 }
 
 void WorldImpl::removeObjectFromWorld(ColliderState& c) {
   if (c.role == ObjectRole::None) return;
   world_->removeCollisionObject(c.object.get());
   c.role = ObjectRole::None;
+  moved(c);
 }
 
 void WorldImpl::purgePairs(std::uint64_t serial) {
@@ -416,9 +420,11 @@ void WorldImpl::addBodyToWorld(BodyState& b) {
   }
   world_->addRigidBody(b.rb.get(), group, mask);
   b.inWorld = true;
+  moved(b);
 }
 
 void WorldImpl::rebuildBody(BodyState& b) {
+  moved(kAllLayers);  // its colliders, old and new
   Rigidbody& body = *b.body;
   const Transform& tr = body.transform();
   // Keep the simulated pose and motion of a body that is already running.
@@ -527,6 +533,7 @@ void WorldImpl::rebuildBody(BodyState& b) {
 
 void WorldImpl::applyKinematic(BodyState& b) {
   if (!b.rb || b.dirty) return;  // built later in the right mode
+  moved(b);
   const bool wasInWorld = b.inWorld;
   removeBodyFromWorld(b);
   btRigidBody& rb = *b.rb;
@@ -542,6 +549,7 @@ void WorldImpl::applyKinematic(BodyState& b) {
 }
 
 void WorldImpl::teleport(BodyState& b, const btTransform& frame) {
+  moved(b);
   btRigidBody& rb = *b.rb;
   rb.setWorldTransform(frame);
   rb.setInterpolationWorldTransform(frame);
@@ -565,6 +573,11 @@ btRigidBody* WorldImpl::ready(BodyState& b) {
 void WorldImpl::placeObject(ColliderState& c) {
   const ObjectRole want = c.trigger ? (c.owner ? ObjectRole::BodyTrigger : ObjectRole::StaticTrigger)
                                     : ObjectRole::StaticSolid;
+  const std::uint64_t now = Transform::revision();
+  // A static collider already in place whose transforms did not change since: nothing to do.
+  if (!c.owner && c.placed && c.role == want && !c.shapeDirty && c.shape && c.object &&
+      c.object->getCollisionShape() == c.shape.get() && !c.collider->transform().changedSince(c.placedAt))
+    return;
   if (c.shapeDirty || !c.shape) {
     removeObjectFromWorld(c);
     buildShape(c);
@@ -586,12 +599,14 @@ void WorldImpl::placeObject(ColliderState& c) {
     const Transform& t = c.collider->transform();
     const Vec3 pos = t.transformPoint(c.collider->center());
     const Quat rot = t.rotation();
+    c.placedAt = now;
     if (c.placed && c.role == want && pos == c.worldPos && rot == c.worldRot) return;
     c.moved = true;
     c.worldPos = pos;
     c.worldRot = rot;
     frame = btTransform(toBt(rot), toBt(pos));
   }
+  moved(c);
   btCollisionObject& obj = *c.object;
   const bool solid = want == ObjectRole::StaticSolid;
   if (c.role != ObjectRole::None && solid) {  // a moved static collider wakes what it leaves
@@ -637,6 +652,7 @@ void WorldImpl::placeBodyTriggers(BodyState& b) {
   for (ColliderState* c : b.triggers) {
     if (c->role != ObjectRole::BodyTrigger) continue;
     const btTransform frame = b.rb->getWorldTransform() * c->offset;
+    if (!(frame == c->object->getWorldTransform() && frame == c->object->getInterpolationWorldTransform())) moved(*c);
     c->object->setWorldTransform(frame);
     c->object->setInterpolationWorldTransform(frame);
   }
@@ -657,9 +673,13 @@ void WorldImpl::checkPlacement(ColliderState& c) {
 void WorldImpl::syncBodyPose(BodyState& b) {
   if (!b.inWorld) return;
   const Transform& t = b.body->transform();
+  // Unchanged transforms since the last comparison: the pose is what it was then.
+  if (!t.changedSince(b.syncedAt)) return;
+  b.syncedAt = Transform::revision();
   const Vec3 pos = t.position();
   const Quat rot = t.rotation();
   if (pos == b.lastPos && rot == b.lastRot) return;
+  moved(b);
   b.lastPos = pos;
   b.lastRot = rot;
   btRigidBody& rb = *b.rb;
@@ -684,11 +704,16 @@ void WorldImpl::syncBodyPose(BodyState& b) {
 }
 
 void WorldImpl::flush() {
-  // Owners first: a body added, removed or re-parented changes which colliders it has.
+  // Owners first: a body added, removed or re-parented changes which colliders it has. What
+  // comes from the transforms is read again only where a transform in the chain changed.
+  const std::uint64_t now = Transform::revision();
   for (auto& [serial, state] : colliders_) {
     ColliderState& c = *state;
-    BodyState* owner = findOwner(*c.collider);
+    const bool chainChanged = c.collider->transform().changedSince(c.checkedAt);
+    BodyState* owner = chainChanged || c.membershipSeen != membership_ ? findOwner(*c.collider) : c.owner;
+    c.membershipSeen = membership_;
     const bool trigger = c.collider->isTrigger();
+    bool check = chainChanged || c.shapeDirty;
     if (owner != c.owner || trigger != c.trigger) {
       detachFromOwner(c);
       if (c.trigger != trigger) c.shapeDirty = true;
@@ -696,8 +721,10 @@ void WorldImpl::flush() {
       attach(c, owner);
       c.placed = false;
       if (owner && !trigger) removeObjectFromWorld(c);
+      check = true;
     }
-    checkPlacement(c);
+    if (check) checkPlacement(c);
+    c.checkedAt = now;
   }
   for (auto& [serial, b] : bodies_)
     if (b->dirty || !b->rb) rebuildBody(*b);

@@ -14,6 +14,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/scene/GameObject.h"
 
 namespace kg::detail {
 
@@ -56,6 +57,11 @@ struct ColliderState {
   bool moved = false;  // a static trigger placed anew since its overlaps were last tested
   Vec3 worldPos{0.0f};
   Quat worldRot{1.0f, 0.0f, 0.0f, 0.0f};
+  // Transform revision when the owner, the placement against the owner and (static) the world
+  // pose were last read from the transforms, and the body membership the owner was found with.
+  std::uint64_t checkedAt = 0;
+  std::uint64_t placedAt = 0;
+  std::uint64_t membershipSeen = ~std::uint64_t{0};
   ObjectTag tag;
 };
 
@@ -87,6 +93,7 @@ struct BodyState {
   bool hasStepStart = false;
   Vec3 stepStartPos{0.0f};
   Quat stepStartRot{1.0f, 0.0f, 0.0f, 0.0f};
+  std::uint64_t syncedAt = 0;  // transform revision when the pose was last compared (syncBodyPose)
   ObjectTag tag;
 };
 
@@ -150,6 +157,14 @@ class WorldImpl {
   void setSubSteps(int n) { subSteps_ = n; }
   float bounceThreshold() const;
   void setBounceThreshold(float v);
+  /// Grows whenever something on one of the layers of `layerMask` may have moved, appeared,
+  /// gone or changed shape.
+  std::uint64_t revision(std::uint32_t layerMask) const {
+    std::uint64_t sum = 0;
+    for (int layer = 0; layer < 32; ++layer)
+      if (layerMask & (1u << layer)) sum += layerRevisions_[layer];
+    return sum;
+  }
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
   int colliderCount() const { return static_cast<int>(colliders_.size()); }
   bool stepping() const { return stepping_; }
@@ -214,6 +229,28 @@ class WorldImpl {
   std::map<std::uint64_t, std::unique_ptr<ColliderState>> colliders_;
   std::map<PairKey, PairRecord> pairs_;
   std::uint64_t nextSerial_ = 1;
+  std::uint64_t membership_ = 0;  // grows when a body joins or leaves: owners may change
+  std::uint64_t layerRevisions_[32] = {};
+  // Some Bullet object may have moved since its broadphase box was last computed; until then a
+  // pass over every object's box (Bullet's updateAabbs) would change nothing and is skipped.
+  bool aabbsStale_ = true;
+  /// Something on these layers moved, came or went.
+  void moved(std::uint32_t layers) {
+    for (int layer = 0; layer < 32; ++layer)
+      if (layers & (1u << layer)) ++layerRevisions_[layer];
+    aabbsStale_ = true;
+  }
+  void moved(const ColliderState& c) { moved(1u << c.collider->gameObject().layer()); }
+  void moved(const BodyState& b) {
+    std::uint32_t layers = 0;
+    for (const ColliderState* c : b.solids) layers |= 1u << c->collider->gameObject().layer();
+    for (const ColliderState* c : b.triggers) layers |= 1u << c->collider->gameObject().layer();
+    moved(layers);
+  }
+  void updateAllAabbs() {
+    world_->updateAabbs();
+    aabbsStale_ = false;
+  }
   std::uint64_t tickCount_ = 0;
   Vec3 gravity_{0.0f, -77.2f, 0.0f};
   int subSteps_ = 4;

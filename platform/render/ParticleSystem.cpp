@@ -128,9 +128,7 @@ void ParticleSystem::onDisable() {
 }
 
 void advanceParticles(Scene& scene, float dt, float realDt) {
-  scene.forEachLiveComponent([dt, realDt](Component& c) {
-    if (auto* ps = dynamic_cast<ParticleSystem*>(&c)) ps->advance(ps->useRealTime ? realDt : dt);
-  });
+  scene.forEachLiveOf<ParticleSystem>([dt, realDt](ParticleSystem& ps) { ps.advance(ps.useRealTime ? realDt : dt); });
 }
 
 }  // namespace kg

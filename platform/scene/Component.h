@@ -45,8 +45,10 @@ class Component {
   virtual void onEnable() {}
   virtual void onDisable() {}
   virtual void onStart() {}
-  virtual void onFrame() {}
-  virtual void onPhysicsStep() {}
+  /// The frame and physics-step hooks do nothing unless overridden; the scene notes a component
+  /// whose hook is this default and calls it no more (an override must not call it).
+  virtual void onFrame() { noFrameHook_ = true; }
+  virtual void onPhysicsStep() { noPhysicsStepHook_ = true; }
   virtual void onContactBegin(const Contact&) {}
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerExit(Collider&) {}
@@ -75,6 +77,8 @@ class Component {
   bool created_ = false;
   bool started_ = false;
   bool enabledNotified_ = false;  // onEnable delivered and not yet matched by onDisable
+  bool noFrameHook_ = false;        // its onFrame is the empty default
+  bool noPhysicsStepHook_ = false;  // its onPhysicsStep is the empty default
 };
 
 }  // namespace kg

@@ -13,6 +13,7 @@ GameObject::~GameObject() = default;
 
 void GameObject::setLayer(int layer) {
   if (layer < 0 || layer > 31) throw SceneError("layer " + std::to_string(layer) + " of '" + path() + "' is not 0..31");
+  if (layer != layer_) layerRevision_.fetch_add(1, std::memory_order_relaxed);
   layer_ = layer;
 }
 

@@ -1,6 +1,8 @@
 // A node of the scene tree: name, tag, layer, activation, one transform and its components.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -38,6 +40,8 @@ class GameObject {
   /// Layer 0..31; layer masks are bit sets of layers.
   int layer() const { return layer_; }
   void setLayer(int layer);
+  /// Grows whenever any object's layer changes (what a layer-masked cast hits may change).
+  static std::uint64_t layerRevision() { return layerRevision_.load(std::memory_order_relaxed); }
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -105,6 +109,7 @@ class GameObject {
   }
   void refreshActive(bool parentActive);
 
+  static inline std::atomic<std::uint64_t> layerRevision_{0};
   Scene* scene_;
   std::string name_;
   std::string tag_ = "Untagged";

@@ -159,7 +159,20 @@ void Scene::forEachLive(F&& fn) {
 }
 
 void Scene::forEachLiveComponent(const std::function<void(Component&)>& fn) { forEachLive(fn); }
-void Scene::runFrameHooks() { forEachLive([](Component& c) { c.onFrame(); }); }
-void Scene::runPhysicsStepHooks() { forEachLive([](Component& c) { c.onPhysicsStep(); }); }
+void Scene::runFrameHooks() {
+  const std::size_t n = components_.size();  // components added by a hook wait for the next pass
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c->noFrameHook_ && c->started_ && c->isActiveAndEnabled()) c->onFrame();
+  }
+}
+
+void Scene::runPhysicsStepHooks() {
+  const std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c->noPhysicsStepHook_ && c->started_ && c->isActiveAndEnabled()) c->onPhysicsStep();
+  }
+}
 
 }  // namespace kg

@@ -5,6 +5,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene/GameObject.h"
@@ -53,6 +56,19 @@ class Scene {
   void runPhysicsStepHooks();
   /// Calls `fn` for each live (created, started, active and enabled) component.
   void forEachLiveComponent(const std::function<void(Component&)>& fn);
+  /// Calls `fn` for each live component of type T, in order of creation. The components of
+  /// each type are found once and remembered (components are never removed from a scene).
+  template <class T, class F>
+  void forEachLiveOf(F&& fn) {
+    const std::size_t n = components_.size();  // components added by a hook wait for the next pass
+    TypeList& list = typeLists_[std::type_index(typeid(T))];
+    for (; list.scanned < n; ++list.scanned)
+      if (dynamic_cast<T*>(components_[list.scanned])) list.members.push_back(components_[list.scanned]);
+    for (std::size_t i = 0; i < list.members.size(); ++i) {
+      Component* c = list.members[i];
+      if (c->started_ && c->isActiveAndEnabled()) fn(static_cast<T&>(*c));
+    }
+  }
 
   // Bookkeeping called by GameObject and Component.
   void componentAdded(Component& c);
@@ -70,6 +86,11 @@ class Scene {
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;      // every component, in order of creation
   std::vector<Component*> pendingStart_;    // created, waiting for their start hook
+  struct TypeList {
+    std::size_t scanned = 0;  // components_ looked at so far
+    std::vector<Component*> members;
+  };
+  std::unordered_map<std::type_index, TypeList> typeLists_;
   Timers timers_;
   Routines routines_;
   bool loaded_ = false;                     // creation hooks run as objects come alive

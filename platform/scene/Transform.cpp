@@ -12,7 +12,10 @@ Transform::~Transform() {
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   }
-  for (Transform* child : children_) child->parent_ = nullptr;
+  for (Transform* child : children_) {
+    child->parent_ = nullptr;
+    child->touch();
+  }
 }
 
 void Transform::setParent(Transform* parent, bool keepWorld) {
@@ -29,12 +32,13 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  touch();
   if (keepWorld) {
     setPosition(worldPos);
     setRotation(worldRot);
     const Vec3 ps = parent_ ? parent_->lossyScale() : Vec3(1.0f);
-    localScale_ = Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
-                       ps.z != 0 ? worldScale.z / ps.z : 0);
+    assign(localScale_, Vec3(ps.x != 0 ? worldScale.x / ps.x : 0, ps.y != 0 ? worldScale.y / ps.y : 0,
+                             ps.z != 0 ? worldScale.z / ps.z : 0));
   }
   owner_->parentChanged();
 }
@@ -81,7 +85,7 @@ Vec3 Transform::position() const {
 }
 
 void Transform::setPosition(Vec3 p) {
-  localPosition_ = parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(p, 1.0f)) : p;
+  assign(localPosition_, parent_ ? Vec3(parent_->worldToLocalMatrix() * Vec4(p, 1.0f)) : p);
 }
 
 Quat Transform::rotation() const {
@@ -89,7 +93,7 @@ Quat Transform::rotation() const {
 }
 
 void Transform::setRotation(Quat q) {
-  localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
+  assign(localRotation_, glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q));
 }
 
 Vec3 Transform::lossyScale() const {

@@ -1,6 +1,9 @@
 // Position, rotation and scale of a scene object, relative to its parent.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -31,14 +34,25 @@ class Transform {
   bool isChildOf(const Transform& ancestor) const;
 
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec3 p) { localPosition_ = p; }
+  void setLocalPosition(Vec3 p) { assign(localPosition_, p); }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(Quat q) { localRotation_ = glm::normalize(q); }
+  void setLocalRotation(Quat q) { assign(localRotation_, glm::normalize(q)); }
   /// Degrees, each in [0, 360).
   Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-  void setLocalEulerAngles(Vec3 degrees) { localRotation_ = quatFromEuler(degrees); }
+  void setLocalEulerAngles(Vec3 degrees) { assign(localRotation_, quatFromEuler(degrees)); }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) { assign(localScale_, s); }
+
+  /// A count that grows whenever any transform's local values or parent change (writing the
+  /// value a transform already holds is no change). Read it, derive world values, and they
+  /// hold for as long as changedSince(that count) is false.
+  static std::uint64_t revision() { return revision_.load(std::memory_order_relaxed); }
+  /// Whether this transform or one of its ancestors changed after `revision`.
+  bool changedSince(std::uint64_t revision) const {
+    for (const Transform* t = this; t; t = t->parent_)
+      if (t->changedAt_ > revision) return true;
+    return false;
+  }
 
   Vec3 position() const;
   void setPosition(Vec3 p);
@@ -60,7 +74,17 @@ class Transform {
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
 
  private:
+  template <class T>
+  void assign(T& field, const T& value) {
+    if (std::memcmp(&field, &value, sizeof(T)) == 0) return;  // bit for bit: -0 and NaN count as changes
+    field = value;
+    touch();
+  }
+  void touch() { changedAt_ = revision_.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+  static inline std::atomic<std::uint64_t> revision_{0};
   GameObject* owner_;
+  std::uint64_t changedAt_ = revision_.fetch_add(1, std::memory_order_relaxed) + 1;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{0.0f};

@@ -125,6 +125,50 @@ std::vector<Vec3> rackSpots() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Game code moving things between steps
+
+// The world reads a transform again only when it or an ancestor changed: moves through a parent
+// must still reach Bullet, for casts and for bodies, and the cast revision of the layers moved.
+TEST(PhysicsWorldTest, MovesThroughAParentReachCastsAndBodiesAndTheRevisionOfTheirLayer) {
+  PhysicsScene s;
+  GameObject& stand = s.object("stand", {0, 0, 0});
+  GameObject& shelf = s.object("shelf", {0, 2, 0}, &stand);
+  shelf.setLayer(8);
+  shelf.addComponent<BoxCollider>().setSize({4, 1, 4});  // top face at y = 2.5
+  GameObject& carrier = s.object("carrier", {10, 0, 0});
+  Rigidbody& rider = s.ball({0, 3, 0});
+  rider.gameObject().transform().setParent(&carrier.transform(), false);
+  rider.setKinematic(true);
+  s.run(0.1f);
+
+  RaycastHit hit;
+  const std::uint32_t shelfLayer = 1u << 8, otherLayers = ~shelfLayer;
+  ASSERT_TRUE(s.world.raycast({0, 10, 0}, {0, -1, 0}, hit, 20.0f, shelfLayer));
+  EXPECT_NEAR(hit.point.y, 2.5f, 1e-3f);
+  const std::uint64_t shelfSeen = s.world.revision(shelfLayer), othersSeen = s.world.revision(otherLayers);
+  ASSERT_TRUE(s.world.raycast({0, 10, 0}, {0, -1, 0}, hit, 20.0f, shelfLayer));
+  s.run(0.1f);  // nothing moves: the same count
+  EXPECT_EQ(s.world.revision(shelfLayer), shelfSeen);
+  EXPECT_EQ(s.world.revision(otherLayers), othersSeen);
+
+  stand.transform().setPosition({0, 3, 0});  // the shelf's top now at y = 5.5, between steps
+  ASSERT_TRUE(s.world.raycast({0, 10, 0}, {0, -1, 0}, hit, 20.0f, shelfLayer));
+  EXPECT_NEAR(hit.point.y, 5.5f, 1e-3f);
+  EXPECT_GT(s.world.revision(shelfLayer), shelfSeen);
+  EXPECT_EQ(s.world.revision(otherLayers), othersSeen);
+
+  carrier.transform().setPosition({20, 0, 0});  // the kinematic ball rides along
+  s.run(0.02f);
+  EXPECT_NEAR(rider.position().x, 20.0f, 1e-3f);
+  EXPECT_GT(s.world.revision(otherLayers), othersSeen);
+  ASSERT_TRUE(s.world.raycast({20, 10, 0}, {0, -1, 0}, hit, 20.0f));
+  EXPECT_EQ(hit.rigidbody, &rider);
+  EXPECT_NEAR(hit.point.y, 3.85f, 1e-3f);
+  // A mask without the ball's layer passes through it.
+  EXPECT_FALSE(s.world.raycast({20, 10, 0}, {0, -1, 0}, hit, 20.0f, shelfLayer));
+}
+
+// ---------------------------------------------------------------------------------------------
 // Falling, resting, impacts
 
 TEST(PhysicsWorldTest, SphereFallsUnderGravityAndRestsOnTheFloor) {

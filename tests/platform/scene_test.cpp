@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -140,6 +142,46 @@ TEST_F(SceneTest, TransformsKeepWorldPlacementWhenReparented) {
   EXPECT_NEAR(cam.transform().eulerAngles().x, 0.0f, 1e-3f);
   EXPECT_NEAR(cam.transform().localEulerAngles().x, 350.5f, 1e-3f);
   EXPECT_THROW(rig.transform().setParent(&cam.transform()), std::logic_error);
+}
+
+// The physics world reads world poses again only where this says a transform changed.
+TEST_F(SceneTest, TheTransformRevisionSeesEveryChangeInTheChainAndNoOther) {
+  kg::Transform& rig = f.scene.createObject("rig").transform();
+  kg::Transform& arm = f.scene.createObject("arm", &rig.gameObject()).transform();
+  kg::Transform& hand = f.scene.createObject("hand", &arm.gameObject()).transform();
+  kg::Transform& other = f.scene.createObject("other").transform();
+  hand.setLocalPosition({1, 2, 3});
+  std::uint64_t seen = kg::Transform::revision();
+  EXPECT_FALSE(hand.changedSince(seen));
+
+  // Writing what is already there is no change, at any level.
+  hand.setLocalPosition({1, 2, 3});
+  rig.setPosition(rig.position());
+  arm.setLocalScale(arm.localScale());
+  EXPECT_FALSE(hand.changedSince(seen));
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool handChanged, otherChanged;
+  };
+  const std::vector<Case> cases = {
+      {"the root moves", [&] { rig.setPosition({0, 1, 0}); }, true, false},
+      {"the middle turns", [&] { arm.setEulerAngles({0, 30, 0}); }, true, false},
+      {"the middle scales", [&] { arm.setLocalScale({2, 2, 2}); }, true, false},
+      {"the leaf itself moves", [&] { hand.setLocalPosition({1, 2, 0.0f}); }, true, false},
+      {"a zero turns negative", [&] { hand.setLocalPosition({1, 2, -0.0f}); }, true, false},
+      {"another root moves", [&] { other.setPosition({5, 0, 0}); }, false, true},
+      {"the middle is hung elsewhere", [&] { arm.setParent(&other, false); }, true, false},
+      {"the leaf is hung under the root", [&] { hand.setParent(&rig, true); }, true, false},
+  };
+  for (const Case& c : cases) {
+    seen = kg::Transform::revision();
+    c.change();
+    EXPECT_EQ(hand.changedSince(seen), c.handChanged) << c.what;
+    EXPECT_EQ(other.changedSince(seen), c.otherChanged) << c.what;
+    EXPECT_FALSE(hand.changedSince(kg::Transform::revision())) << c.what;
+  }
 }
 
 TEST_F(SceneTest, NamedOperationsAndFields) {
