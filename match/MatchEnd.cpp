@@ -11,6 +11,7 @@
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
+#include "ui/accessibilityOptions.h"
 #include "platform/scene/Services.h"
 #include "platform/time/Clock.h"
 #include "platform/ui/Utf8.h"
@@ -89,8 +90,8 @@ void mainScript::gameCompleteEvent() {
     averageScore = averageText(totalScore, totalGamesPlayed);
   }
 
-  // 6, 7. The result panel of the mode.
-  gameOverParticleParent->setActive(true);
+  // 6, 7. The result panel of the mode; no confetti for a player who asked for less motion.
+  gameOverParticleParent->setActive(!accessibilityOptions::reducedMotion);
   for (kg::GameObject* panel : {gameOverPanelDraw, gameOverPanelSinglePlayer, gameOverPanelVsCPU, gameOverPanelPassNPlay})
     panel->setActive(false);
   if (gameMode == VS_CPU) {

@@ -202,6 +202,11 @@ TEST(Accessibility, ReducedMotionStillsTheHelpScreensSwingAndBlinkAndTheBannerSt
   EXPECT_TRUE(game.ms().termDisplayObj->activeSelf());
   game.run(0.8f);
   EXPECT_FALSE(game.ms().termDisplayObj->activeSelf()) << "gone after about two seconds";
+  // The result panel comes without its confetti.
+  kgtest::finishMatchWith(game, {145});
+  game.run(0.5f);
+  ASSERT_EQ(mainScript::curScreen, "GameOver");
+  EXPECT_FALSE(game.ms().gameOverParticleParent->activeSelf());
 }
 
 // ---- the colour-blind palette -----------------------------------------------------------------
