@@ -95,6 +95,12 @@ def pin_hull_points(segments=12):
     return pts
 
 
+# Below these sizes on screen (bounding sphere across, pixels) a pin, and a neighbouring lane's
+# rack, are drawn with the coarser mesh of the same shape.
+PIN_LOD_PIXELS = 100
+RACK_LOD_PIXELS = 120
+
+
 def pins():
     out = []
     for n, (col, row) in enumerate(PIN_SPOTS):
@@ -106,7 +112,8 @@ def pins():
 PIN_TEMPLATE = obj("pin", tag="pinTag", components=[
     {"type": "Rigidbody", "mass": 1.55, "centerOfMass": [0, 1.16, 0], "drag": 0.1, "angularDrag": 0.3},
     {"type": "ConvexHullCollider", "points": pin_hull_points(), "friction": 0.8, "restitution": 0.67},
-    mesh("Meshes/pin", "pinMaterial", texture="Textures/pin"),
+    # Far down the lane a pin is a few dozen pixels tall: the coarser pin looks the same there.
+    mesh("Meshes/pin", "pinMaterial", texture="Textures/pin", lodMesh="Meshes/pinLow", lodPixels=PIN_LOD_PIXELS),
 ])
 
 
@@ -291,7 +298,8 @@ def neighbour_lane(k):
         obj("kickbacks", components=[mesh("Meshes/kickbacks", "kickbackMaterial", texture="Textures/kickback")]),
         obj("pit", components=[mesh("Meshes/pit", "pitMaterial", texture="Textures/pitDark")]),
         obj("maskMesh", components=[mesh("Meshes/backdrop", "maskMaterial", texture="Textures/mask0", shader="unlit")]),
-        obj("pins", components=[mesh("Meshes/pinRack", "pinMaterial", texture="Textures/pin")]),
+        obj("pins", components=[mesh("Meshes/pinRack", "pinMaterial", texture="Textures/pin",
+                                     lodMesh="Meshes/pinRackLow", lodPixels=RACK_LOD_PIXELS)]),
     ])
 
 
