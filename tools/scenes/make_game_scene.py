@@ -303,17 +303,27 @@ def neighbour_lane(k):
     ])
 
 
+# The hall's shell (floor carpet, walls, ceiling, the fascia over the decks) is behind whatever
+# else is in view: drawn after the other opaque things, its hidden parts fail the depth test
+# instead of being shaded and then covered (a lamp, a monitor, an approach).
+HALL_SHELL_QUEUE = 2450
+
+
 def bowling_centre():
     lanes = [neighbour_lane(k) for k in NEIGHBOURS]
     room = [
         # The capping between neighbouring gutters, and the carpet behind the approaches.
         obj("capping", components=[mesh("Meshes/capping", "cappingMaterial", texture="Textures/capping", shader="unlit")]),
-        obj("concourse", components=[mesh("Meshes/concourse", "carpetMaterial", texture="Textures/carpet", shader="unlit")]),
-        obj("maskingUnit", components=[mesh("Meshes/maskingUnit", "maskingMaterial", texture="Textures/masking", shader="unlit")]),
+        obj("concourse", components=[mesh("Meshes/concourse", "carpetMaterial", texture="Textures/carpet", shader="unlit",
+                                          renderQueue=HALL_SHELL_QUEUE)]),
+        obj("maskingUnit", components=[mesh("Meshes/maskingUnit", "maskingMaterial", texture="Textures/masking", shader="unlit",
+                                            renderQueue=HALL_SHELL_QUEUE)]),
         obj("maskingLights", components=[mesh("Meshes/maskingLights", "lightMaterial", color=[1.0, 0.97, 0.9, 1],
                                               shader="unlit")]),
-        obj("walls", components=[mesh("Meshes/hallWalls", "wallMaterial", texture="Textures/hallWall", shader="unlit")]),
-        obj("ceiling", components=[mesh("Meshes/ceiling", "ceilingMaterial", texture="Textures/ceiling", shader="unlit")]),
+        obj("walls", components=[mesh("Meshes/hallWalls", "wallMaterial", texture="Textures/hallWall", shader="unlit",
+                                      renderQueue=HALL_SHELL_QUEUE)]),
+        obj("ceiling", components=[mesh("Meshes/ceiling", "ceilingMaterial", texture="Textures/ceiling", shader="unlit",
+                                        renderQueue=HALL_SHELL_QUEUE)]),
         obj("ceilingLights", components=[mesh("Meshes/ceilingLights", "lightMaterial", color=[1.0, 0.97, 0.9, 1],
                                               shader="unlit")]),
         obj("ballReturns", components=[mesh("Meshes/ballReturns", "ballReturnMaterial", texture="Textures/ballReturn")]),
