@@ -69,7 +69,14 @@ void main() {
   float diffuse = max(dot(n, toLight), 0.0);
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   vec3 toEye = normalize(uCameraPosition - vWorld);
-  float highlight = diffuse > 0.0 ? pow(max(dot(n, normalize(toEye + toLight)), 0.0), 48.0) * uSpecular : 0.0;
+  // The 48th power by multiplying (x^3, then squared four times): the same value as pow(), and
+  // far cheaper where the processor draws (a logarithm and an exponential per pixel otherwise).
+  float h = max(dot(n, normalize(toEye + toLight)), 0.0);
+  float h3 = h * h * h;
+  float h6 = h3 * h3;
+  float h12 = h6 * h6;
+  float h24 = h12 * h12;
+  float highlight = diffuse > 0.0 ? h24 * h24 * uSpecular : 0.0;
   vec3 rgb = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight;
 #ifdef MIRROR
   vec3 mirrored = texture(uReflectionTex, gl_FragCoord.xy / uTargetSize).rgb;
