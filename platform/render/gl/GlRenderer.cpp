@@ -396,6 +396,8 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
   if (error != GL_NO_ERROR) m.warnOnce("gl-error", "OpenGL reported error " + std::to_string(error) + " in a frame");
 }
 
+std::size_t GlRenderer::textPictureCount() const { return impl_->texts.size(); }
+
 std::vector<unsigned char> GlRenderer::readPixels(unsigned framebuffer, int width, int height) const {
   std::vector<unsigned char> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
