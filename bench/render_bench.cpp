@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <time.h>
 #include <vector>
 
 #include "BenchWindow.h"
@@ -35,6 +36,16 @@ namespace fs = std::filesystem;
 
 // Median frame of the game with the mirror, by width, for the reference's ratio.
 std::map<int, double> gameMedianMs;
+// Processor time a frame of the game with the mirror, every thread, by width.
+std::map<int, double> gameCpuMs;
+
+// Processor time of the whole process (every thread, the renderer's included), milliseconds:
+// steadier than the wall clock on a shared machine.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 // Args: width, height, mirror (0 off, 1 on).
 void BM_GameFrame(benchmark::State& state) {
@@ -75,10 +86,15 @@ void BM_GameFrame(benchmark::State& state) {
     app.runFor(2.0f);
     for (int i = 0; i < 5; ++i) app.frame(kg::Application::kHeadlessFrameTime);
 
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       app.frame(kg::Application::kHeadlessFrameTime);
       frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    if (!frameMs.empty()) {
+      state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / static_cast<double>(frameMs.size());
+      if (mirrorOn) gameCpuMs[width] = state.counters["cpu_ms"];
     }
     // Resident memory with the window, the scene and its textures loaded.
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -97,6 +113,7 @@ void BM_GameFrame(benchmark::State& state) {
   if (!frameMs.empty()) {
     state.counters["median_ms"] = frameMs[frameMs.size() / 2];
     state.counters["worst_ms"] = frameMs.back();
+    state.counters["best_ms"] = frameMs.front();
     const double budget = 1000.0 / 60.0;
     state.counters["over_budget_pct"] =
         100.0 * static_cast<double>(frameMs.end() - std::upper_bound(frameMs.begin(), frameMs.end(), budget)) /
@@ -117,12 +134,15 @@ void BM_ReferenceFrame(benchmark::State& state) {
     SDL_Window* sdlWindow = SDL_GL_GetCurrentWindow();
     for (int i = 0; i < 5; ++i) scene.frame(sdlWindow, 0.0f);
     float t = 0;
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       scene.frame(sdlWindow, t += 0.5f);
       frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    if (!frameMs.empty()) state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / static_cast<double>(frameMs.size());
   }
+  const double cpuMs = frameMs.empty() ? 0.0 : static_cast<double>(state.counters["cpu_ms"]);
   std::sort(frameMs.begin(), frameMs.end());
   if (frameMs.empty()) return;
   const double median = frameMs[frameMs.size() / 2];
@@ -131,8 +151,14 @@ void BM_ReferenceFrame(benchmark::State& state) {
   if (auto it = gameMedianMs.find(width); it != gameMedianMs.end()) {
     state.counters["game_ms"] = it->second;
     state.counters["game_over_reference"] = it->second / median;
-    std::printf("%d x %d: game with the mirror %.2f ms, reference %.2f ms, ratio %.2f\n", width, height, it->second,
+    std::printf("%d x %d: game with the mirror %.2f ms, reference %.2f ms, ratio %.2f", width, height, it->second,
                 median, it->second / median);
+    if (auto cpu = gameCpuMs.find(width); cpu != gameCpuMs.end() && cpuMs > 0.0) {
+      state.counters["game_cpu_over_reference"] = cpu->second / cpuMs;
+      std::printf("; processor time (all threads) %.2f ms against %.2f ms, ratio %.2f", cpu->second, cpuMs,
+                  cpu->second / cpuMs);
+    }
+    std::printf("\n");
   }
 }
 

@@ -18,6 +18,11 @@ class MeshRenderer : public Component {
  public:
   /// The mesh resource path, e.g. "Meshes/pin".
   std::string mesh;
+  /// A cheaper mesh of the same shape, drawn instead of `mesh` in a view where the object is
+  /// small: its bounding sphere less than `lodPixels` pixels across in the picture being drawn
+  /// (the screen, or a camera's render texture). Empty, or `lodPixels` <= 0: always `mesh`.
+  std::string lodMesh;
+  float lodPixels = 0.0f;
   bool castShadows = true;
   bool receiveShadows = true;
 

@@ -89,6 +89,8 @@ void registerCamera() {
 void registerMeshRenderer() {
   auto type = registerType<MeshRenderer>("MeshRenderer")
                   .field("mesh", &MeshRenderer::mesh)
+                  .field("lodMesh", &MeshRenderer::lodMesh)
+                  .field("lodPixels", &MeshRenderer::lodPixels)
                   .field("castShadows", &MeshRenderer::castShadows)
                   .field("receiveShadows", &MeshRenderer::receiveShadows);
   accessorField<MeshRenderer, std::string>(

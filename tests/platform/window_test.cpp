@@ -259,6 +259,71 @@ TEST_F(WindowTest, PicturesOfHiddenElementsAreReadyBeforeTheyFirstShow) {
   EXPECT_TRUE(near(frame("shown").at(40, 40), {0, 255, 0}, 2)) << "the green picture in the lower left";
 }
 
+TEST_F(WindowTest, ObjectsSmallOnScreenDrawTheirCheaperMesh) {
+  // The cheaper mesh is a flat bar across the cube's middle, so the picture tells which is drawn.
+  std::ofstream(dir / "assets/Meshes/bar.obj") << "v -0.5 -0.1 -0.5\nv 0.5 -0.1 -0.5\nv 0.5 0.1 -0.5\nv -0.5 0.1 -0.5\n"
+                                                  "f 1 2 3 4\n";
+  // The cube (scale 2) 5 units in front of the camera: its bounding sphere is about 288 pixels
+  // across on the 480-pixel-high screen.
+  kg::loadSceneText(R"({ "objects": [
+    { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
+      "components": [ { "type": "Camera", "fieldOfView": 60, "clearColor": [0, 0, 0] } ] },
+    { "name": "thing", "scale": [2, 2, 2],
+      "components": [ { "type": "MeshRenderer", "mesh": "Meshes/cube", "lodMesh": "Meshes/bar", "lodPixels": 200,
+                        "shader": "unlit" } ] } ] })",
+                    "lod.json", f.scene);
+  auto& renderer = f.scene.find("thing").requireComponent<kg::MeshRenderer>();
+  struct Case {
+    float lodPixels;
+    std::string lodMesh;
+    bool cubeDrawn;
+    const char* why;
+  };
+  const Case cases[] = {
+      {200.0f, "Meshes/bar", true, "larger on screen than lodPixels: the full mesh"},
+      {400.0f, "Meshes/bar", false, "smaller on screen than lodPixels: the cheaper mesh"},
+      {400.0f, "Meshes/none", true, "a cheaper mesh that does not load: the full mesh, not a stand-in"},
+      {0.0f, "Meshes/bar", true, "no size given: always the full mesh"},
+  };
+  for (const Case& c : cases) {
+    renderer.lodPixels = c.lodPixels;
+    renderer.lodMesh = c.lodMesh;
+    const Picture p = frame("lod");
+    EXPECT_TRUE(near(p.at(135, 240), {255, 255, 255}, 2)) << c.why << ": the middle is drawn either way";
+    EXPECT_TRUE(near(p.at(135, 320), c.cubeDrawn ? glm::ivec3(255, 255, 255) : glm::ivec3(0, 0, 0), 2)) << c.why;
+  }
+}
+
+TEST_F(WindowTest, ATextGrowingInIsNotRasterisedAtEveryStep) {
+  kg::loadSceneText(R"({ "objects": [
+    { "name": "Canvas", "rect": {},
+      "components": [ { "type": "Canvas", "referenceWidth": 270, "referenceHeight": 480 } ],
+      "children": [ { "name": "Title", "rect": { "anchorMin": [0, 0.5], "anchorMax": [1, 0.5],
+                                                 "sizeDelta": [-20, 80] },
+                      "components": [ { "type": "Text", "text": "PLAY", "fontSize": 40, "bold": true,
+                                        "alignment": "middleCenter" } ] } ] } ] })",
+                    "grow.json", f.scene);
+  kg::Transform& title = f.scene.find("Canvas/Title").transform();
+  const kg::GlRenderer& renderer = window->renderer();
+  // Growing from half its size to its own, a step of an eighth each frame: one picture, at
+  // rest, drawn scaled.
+  for (int k = 0; k <= 4; ++k) {
+    const float s = 0.5f + 0.125f * static_cast<float>(k);
+    title.setLocalScale({s, s, 1.0f});
+    frame("grow");
+  }
+  EXPECT_EQ(renderer.textPictureCount(), 1u) << "the text at rest only";
+  Picture p = frame("grown");
+  int lit = 0;
+  for (int y = 220; y < 260; ++y)
+    for (int x = 0; x < 270; ++x) lit += p.at(x, y).x > 128 ? 1 : 0;
+  EXPECT_GT(lit, 200) << "the text shows";
+  // Held at another scale, it is rasterised at that scale.
+  title.setLocalScale({0.5f, 0.5f, 1.0f});
+  for (int k = 0; k < 3; ++k) frame("held");
+  EXPECT_EQ(renderer.textPictureCount(), 2u) << "a picture at half the size once the scale holds";
+}
+
 TEST_F(WindowTest, CamerasRenderIntoTexturesThatTheInterfaceShows) {
   // A second camera, disabled so that it draws only when asked, renders the cube into a texture
   // that a raw image in the corner shows; the main camera looks away at nothing.

@@ -397,6 +397,17 @@ void addMeshJobs(std::vector<Job>& jobs) {
                                                       glm::vec3(spot.x * 2.4f, 0.0f, 88.0f + spot.y * 2.078f)));
                     }
                     save(out, rack, "pinRack");
+                    // The same rack for a lane far off, where a pin is a few pixels across.
+                    std::vector<glm::vec2> coarser;
+                    for (std::size_t i = 0; i < profile.size(); i += 5) coarser.push_back(profile[i]);
+                    if (coarser.back() != profile.back()) coarser.push_back(profile.back());
+                    const Mesh far = lathe(coarser, 8, 3.0f);
+                    Mesh farRack;
+                    for (const glm::vec2 spot : kSpots) {
+                      farRack.append(far, glm::translate(glm::mat4(1.0f),
+                                                         glm::vec3(spot.x * 2.4f, 0.0f, 88.0f + spot.y * 2.078f)));
+                    }
+                    save(out, farRack, "pinRackLow");
                   }});
   jobs.push_back(
       {"alley meshes", 1, [](Output& out) {

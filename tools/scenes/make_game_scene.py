@@ -96,6 +96,12 @@ def pin_hull_points(segments=12):
     return pts
 
 
+# Below these sizes on screen (bounding sphere across, pixels) a pin, and a neighbouring lane's
+# rack, are drawn with the coarser mesh of the same shape.
+PIN_LOD_PIXELS = 100
+RACK_LOD_PIXELS = 120
+
+
 def pins():
     out = []
     for n, (col, row) in enumerate(PIN_SPOTS):
@@ -148,7 +154,8 @@ def pin_template():
          "angularDrag": p["pin_angular_drag"]},
         {"type": "ConvexHullCollider", "points": pin_hull_points(), "friction": p["pin_friction"],
          "restitution": p["pin_restitution"]},
-        mesh("Meshes/pin", "pinMaterial", texture="Textures/pin"),
+        # Far down the lane a pin is a few dozen pixels tall: the coarser pin looks the same there.
+        mesh("Meshes/pin", "pinMaterial", texture="Textures/pin", lodMesh="Meshes/pinLow", lodPixels=PIN_LOD_PIXELS),
     ])
 
 
@@ -334,8 +341,15 @@ def neighbour_lane(k):
         obj("kickbacks", components=[mesh("Meshes/kickbacks", "kickbackMaterial", texture="Textures/kickback")]),
         obj("pit", components=[mesh("Meshes/pit", "pitMaterial", texture="Textures/pitDark")]),
         obj("maskMesh", components=[mesh("Meshes/backdrop", "maskMaterial", texture="Textures/mask0", shader="unlit")]),
-        obj("pins", components=[mesh("Meshes/pinRack", "pinMaterial", texture="Textures/pin")]),
+        obj("pins", components=[mesh("Meshes/pinRack", "pinMaterial", texture="Textures/pin",
+                                     lodMesh="Meshes/pinRackLow", lodPixels=RACK_LOD_PIXELS)]),
     ])
+
+
+# The hall's shell (floor carpet, walls, ceiling, the fascia over the decks) is behind whatever
+# else is in view: drawn after the other opaque things, its hidden parts fail the depth test
+# instead of being shaded and then covered (a lamp, a monitor, an approach).
+HALL_SHELL_QUEUE = 2450
 
 
 def bowling_centre():
@@ -343,12 +357,16 @@ def bowling_centre():
     room = [
         # The capping between neighbouring gutters, and the carpet behind the approaches.
         obj("capping", components=[mesh("Meshes/capping", "cappingMaterial", texture="Textures/capping", shader="unlit")]),
-        obj("concourse", components=[mesh("Meshes/concourse", "carpetMaterial", texture="Textures/carpet", shader="unlit")]),
-        obj("maskingUnit", components=[mesh("Meshes/maskingUnit", "maskingMaterial", texture="Textures/masking", shader="unlit")]),
+        obj("concourse", components=[mesh("Meshes/concourse", "carpetMaterial", texture="Textures/carpet", shader="unlit",
+                                          renderQueue=HALL_SHELL_QUEUE)]),
+        obj("maskingUnit", components=[mesh("Meshes/maskingUnit", "maskingMaterial", texture="Textures/masking", shader="unlit",
+                                            renderQueue=HALL_SHELL_QUEUE)]),
         obj("maskingLights", components=[mesh("Meshes/maskingLights", "lightMaterial", color=[1.0, 0.97, 0.9, 1],
                                               shader="unlit")]),
-        obj("walls", components=[mesh("Meshes/hallWalls", "wallMaterial", texture="Textures/hallWall", shader="unlit")]),
-        obj("ceiling", components=[mesh("Meshes/ceiling", "ceilingMaterial", texture="Textures/ceiling", shader="unlit")]),
+        obj("walls", components=[mesh("Meshes/hallWalls", "wallMaterial", texture="Textures/hallWall", shader="unlit",
+                                      renderQueue=HALL_SHELL_QUEUE)]),
+        obj("ceiling", components=[mesh("Meshes/ceiling", "ceilingMaterial", texture="Textures/ceiling", shader="unlit",
+                                        renderQueue=HALL_SHELL_QUEUE)]),
         obj("ceilingLights", components=[mesh("Meshes/ceilingLights", "lightMaterial", color=[1.0, 0.97, 0.9, 1],
                                               shader="unlit")]),
         obj("ballReturns", components=[mesh("Meshes/ballReturns", "ballReturnMaterial", texture="Textures/ballReturn")]),

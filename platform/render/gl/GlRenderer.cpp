@@ -69,7 +69,14 @@ void main() {
   float diffuse = max(dot(n, toLight), 0.0);
   vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
   vec3 toEye = normalize(uCameraPosition - vWorld);
-  float highlight = diffuse > 0.0 ? pow(max(dot(n, normalize(toEye + toLight)), 0.0), 48.0) * uSpecular : 0.0;
+  // The 48th power by multiplying (x^3, then squared four times): the same value as pow(), and
+  // far cheaper where the processor draws (a logarithm and an exponential per pixel otherwise).
+  float h = max(dot(n, normalize(toEye + toLight)), 0.0);
+  float h3 = h * h * h;
+  float h6 = h3 * h3;
+  float h12 = h6 * h6;
+  float h24 = h12 * h12;
+  float highlight = diffuse > 0.0 ? h24 * h24 * uSpecular : 0.0;
   vec3 rgb = base.rgb * (ambient + uLightColor * diffuse) + uLightColor * highlight;
 #ifdef MIRROR
   vec3 mirrored = texture(uReflectionTex, gl_FragCoord.xy / uTargetSize).rgb;
@@ -388,6 +395,8 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) m.warnOnce("gl-error", "OpenGL reported error " + std::to_string(error) + " in a frame");
 }
+
+std::size_t GlRenderer::textPictureCount() const { return impl_->texts.size(); }
 
 std::vector<unsigned char> GlRenderer::readPixels(unsigned framebuffer, int width, int height) const {
   std::vector<unsigned char> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);

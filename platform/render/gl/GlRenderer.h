@@ -56,6 +56,10 @@ class GlRenderer : public RenderDevice {
   /// window opens, rather than in the game's first frame.
   void warmUp(unsigned framebuffer, int width, int height);
 
+  /// How many interface texts are rasterised and kept (each text at each size it was drawn at
+  /// lately).
+  std::size_t textPictureCount() const;
+
   /// RGBA pixels of the framebuffer `framebuffer`, `width` x `height`, bottom row first.
   std::vector<unsigned char> readPixels(unsigned framebuffer, int width, int height) const;
 

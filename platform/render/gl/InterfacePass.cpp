@@ -43,7 +43,24 @@ Vec2 squarePoint(float degrees) {
 
 }  // namespace
 
+float GlRenderer::Impl::rasterScale(const Text& text, float scale) {
+  TextScale& seen = textScales[&text];
+  if (seen.scale != scale) {
+    seen.scale = scale;
+    seen.since = interfaceFrame;
+  }
+  seen.lastDrawn = interfaceFrame;
+  // A text whose scale changes from frame to frame (an element growing or shrinking with a
+  // screen change) is drawn from its picture at rest, scaled, rather than rasterised again at
+  // every step of the animation; once its scale holds, it is rasterised at that scale.
+  return scale == 1.0f || interfaceFrame - seen.since >= 2 ? scale : 1.0f;
+}
+
 void GlRenderer::Impl::drawInterface(Scene& scene, int width, int height) {
+  ++interfaceFrame;
+  if (interfaceFrame % 120 == 0) {
+    std::erase_if(textScales, [&](const auto& entry) { return interfaceFrame - entry.second.lastDrawn > 120; });
+  }
   interfaceProjection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
   glBindFramebuffer(GL_FRAMEBUFFER, screenFramebuffer);
   glViewport(0, 0, width, height);
@@ -304,7 +321,7 @@ float GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale
   const float sx = local.width != 0.0f ? (box.hi.x - box.lo.x) / (std::abs(local.width) * canvasScale) : 1.0f;
   const float sy = local.height != 0.0f ? (box.hi.y - box.lo.y) / (std::abs(local.height) * canvasScale) : 1.0f;
   if (sx <= 0.0f || sy <= 0.0f) return emptyAt;
-  const float q = quantizedScale(std::max(sx, sy));
+  const float q = rasterScale(text, quantizedScale(std::max(sx, sy)));
 
   const int pixelSize = static_cast<int>(std::lround(text.fontSize * canvasScale * q));
   const float boxWidth = std::abs(local.width) * canvasScale * q;  // the rectangle at the raster's scale
@@ -331,6 +348,8 @@ float GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale
   tex.name = block->texture;
   tex.width = block->width;
   tex.height = block->height;
+  // Shrunk well below its raster (a scale animation on its way in or out): its smaller levels.
+  tex.mipmapped = fx < 0.75f || fy < 0.75f;
   if (!text.clip) {
     quad(tex, lo, hi, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
     return hi.x;

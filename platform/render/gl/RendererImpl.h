@@ -67,6 +67,16 @@ struct GlRenderer::Impl {
   /// Returns the right end of the drawn text on screen (x, pixels), or the aligned start of
   /// an empty text: where a typing caret goes.
   float drawText(const Text& text, Vec4 color, float canvasScale);
+  /// The scale (beyond the canvas's) to rasterise `text` at when it shows at `scale` on screen.
+  float rasterScale(const Text& text, float scale);
+  /// The scale each text was last drawn at, since which interface frame, and when last drawn.
+  struct TextScale {
+    float scale = 1.0f;
+    long since = 0;
+    long lastDrawn = 0;
+  };
+  std::unordered_map<const Text*, TextScale> textScales;
+  long interfaceFrame = 0;
   void drawCaret(const Text& text, float x, Vec4 color, float canvasScale);
   void quad(const gl::Texture& texture, Vec2 lo, Vec2 hi, Vec2 uvLo, Vec2 uvHi, Vec4 color);
   void triangles(const gl::Texture& texture, const std::vector<ColorVertex>& vertices);

@@ -1,6 +1,8 @@
 // One camera's view of the 3D scene: what it sees, the listeners told about it, then the
 // opaque meshes, the blended ones back to front, and the particles.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <utility>
@@ -57,7 +59,19 @@ struct PassInput {
   std::uint32_t cullingMask;
   Mat4 view;
   Frustum frustum;
+  /// Pixels across on the target of a length of one unit at a distance of one unit in front
+  /// of the camera (of one unit anywhere, for an orthographic camera).
+  float pixelsPerUnit;
+  bool orthographic;
 };
+
+// How many pixels across a sphere of `radius` whose centre lies `depth` in front of the camera
+// covers on the target; a sphere round the camera covers the whole view.
+float pixelsAcross(const PassInput& in, float depth, float radius) {
+  if (in.orthographic) return 2.0f * radius * in.pixelsPerUnit;
+  if (depth <= radius) return std::numeric_limits<float>::infinity();
+  return 2.0f * radius * in.pixelsPerUnit / depth;
+}
 
 /// Where a camera draws: the screen, or the render texture it targets.
 struct PassTarget {
@@ -85,14 +99,21 @@ void collectVisible(Impl& r, const PassInput& in, GameObject& obj, Visible& out)
         if (!mr->enabled() || mr->mesh.empty()) continue;
         Material* material = mr->sharedMaterial();
         if (!material) continue;
-        const gl::Mesh& m = r.mesh(in.resources, mr->mesh);
+        const gl::Mesh* m = &r.mesh(in.resources, mr->mesh);
         const Mat4 model = obj.transform().localToWorldMatrix();
         const Vec3 s = glm::abs(obj.transform().lossyScale());
-        const Vec3 center(model * Vec4(m.center, 1.0f));
-        if (!in.frustum.sees(center, m.radius * std::max({s.x, s.y, s.z}))) continue;
+        const Vec3 center(model * Vec4(m->center, 1.0f));
+        const float radius = m->radius * std::max({s.x, s.y, s.z});
+        if (!in.frustum.sees(center, radius)) continue;
         const float depth = -(in.view * Vec4(center, 1.0f)).z;
-        out.items.push_back({&m, mr, model, depth, material->renderQueue(),
-                             glm::determinant(Mat4(glm::mat3(model))) < 0.0f, &m == &r.cube});
+        // Small in this view: the cheaper mesh of the same shape (when it loads).
+        if (!mr->lodMesh.empty() && mr->lodPixels > 0.0f && m != &r.cube &&
+            pixelsAcross(in, depth, radius) < mr->lodPixels) {
+          const gl::Mesh& low = r.mesh(in.resources, mr->lodMesh);
+          if (&low != &r.cube) m = &low;
+        }
+        out.items.push_back({m, mr, model, depth, material->renderQueue(),
+                             glm::determinant(Mat4(glm::mat3(model))) < 0.0f, m == &r.cube});
         seen = true;
       } else if (auto* p = dynamic_cast<ParticleSystem*>(c.get())) {
         // An interface element's particles are drawn by the interface pass, in canvas space.
@@ -300,7 +321,10 @@ void GlRenderer::Impl::renderCamera(Camera& camera) {
   const Mat4 viewProjection = camera.projectionMatrix() * view;
   const Mat4 cameraToWorld = glm::inverse(view);
   const Vec3 eye(cameraToWorld[3]);
-  const PassInput in{scene.services().resources, camera.cullingMask, view, Frustum(viewProjection)};
+  const Mat4 projection = camera.projectionMatrix();
+  const PassInput in{scene.services().resources, camera.cullingMask, view, Frustum(viewProjection),
+                     std::abs(projection[1][1]) * 0.5f * static_cast<float>(target.height),
+                     projection[2][3] == 0.0f};
 
   Visible visible;
   for (GameObject* root : scene.roots()) collectVisible(*this, in, *root, visible);
