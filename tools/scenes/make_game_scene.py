@@ -123,22 +123,24 @@ PHYSICS = {
     # deck still has the speed to take the next one down (the 4-7 and 6-10 carried, messengers).
     "pin_drag": 0.02,
     "pin_angular_drag": 0.05,
-    # Pin against pin 0.5, and with the slick lane's 0.01 about 0.25 against the deck and the
-    # ball: a pin driven into a neighbour glances off it as often as it carries it, so a ball
-    # full on the head pin sends the 2 and 3 past the 4 and 6 and leaves splits (7-10, 4-6,
-    # 4-7-10); more grip carries every neighbour along and only ever leaves single corner pins.
-    "pin_friction": 0.5,
-    # Pin against pin 0.7, as real pins measure.
-    "pin_restitution": 0.7,
+    # Pin against pin 0.65, and with the slick lane's 0.01 about 0.33 against the deck and the
+    # ball: a pin driven into a neighbour glances off it often enough that a ball full on the
+    # head pin sends the 2 and 3 past the 4 and 6 and leaves splits (7-10, 4-7-10, 6-7-10), yet
+    # grips enough to carry the 5 and the back row on a pocket hit. With 0.5 the pocket carried
+    # two balls in three; with 0.8 every neighbour was carried and only corner pins were left.
+    "pin_friction": 0.65,
+    # Pin against pin 0.65: lively, a little under a new pin's 0.7, so a pin driven into a
+    # neighbour takes it along rather than rebounding off it and leaving it standing.
+    "pin_restitution": 0.65,
     # A 16 lb ball (7.3 kg): heavy enough against the pins to drive through the pocket to the
     # 5 pin instead of bouncing off the head pin towards the gutter.
     "ball_mass": 7.3,
     "ball_drag": 0.05,
     # The ball slides all the way (its body does not turn), so it and the oiled lane are slick.
     "ball_friction": 0.01,
-    # With the pins' 0.7, ball against pin about 0.52: the ball's coverstock takes some of the
+    # With the pins' 0.65, ball against pin about 0.52: the ball's coverstock takes some of the
     # blow, so the ball deflects less off the head pin and keeps its line to the 5 pin.
-    "ball_restitution": 0.35,
+    "ball_restitution": 0.4,
     "lane_friction": 0.01,
     "lane_restitution": 0.1,
     # The side walls beside the deck: pins come back off them onto the deck (the kickbacks).
