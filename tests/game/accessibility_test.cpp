@@ -435,9 +435,11 @@ TEST(Accessibility, EveryPlayersNameIsShownInWordsWhenTheTurnComesToThem) {
       if (ms.curShot == 0) ++turnsSeen;
       if (!computer) game.play("0 swipe 540 200 545 1100 0.15\n");
       ASSERT_TRUE(game.runUntil([&] { return ms.scorecardActive && ms.scorecardAnimValue < 0.02f; }, 15.0f));
-      // The card goes away by itself against the computer; a tap in the lower part otherwise.
+      // The card goes away by itself before the computer's turn; a tap in the lower part puts it
+      // away otherwise, as a player does.
       ASSERT_TRUE(game.runUntil([&] { return !ms.ballReachedEnd && !ms.isInvoking("resetBall"); }, 15.0f));
-      if (c.mode == 0) game.play("0 down 540 300\n0.05 up 540 300\n");
+      game.run(0.5f);
+      if (ms.scorecardActive) game.play("0 down 540 300\n0.05 up 540 300\n");
       ASSERT_TRUE(kgtest::waitForNextThrow(game));
     }
     EXPECT_GE(turnsSeen, c.players) << "every player's turn came with the name";
