@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -127,6 +128,28 @@ bool decodeImageFile(const std::string& file, DecodedImage& out, std::string& er
     return false;
   }
   return true;
+}
+
+std::vector<unsigned char> halvePixels(const unsigned char* pixels, int width, int height, int channels) {
+  const int nw = width > 1 ? width / 2 : 1, nh = height > 1 ? height / 2 : 1;
+  const auto at = [&](int x, int y, int c) {
+    return static_cast<int>(pixels[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                    static_cast<std::size_t>(x)) * static_cast<std::size_t>(channels) +
+                                   static_cast<std::size_t>(c)]);
+  };
+  std::vector<unsigned char> out(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) *
+                                 static_cast<std::size_t>(channels));
+  std::size_t i = 0;
+  for (int y = 0; y < nh; ++y) {
+    const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+    for (int x = 0; x < nw; ++x) {
+      const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+      for (int c = 0; c < channels; ++c) {
+        out[i++] = static_cast<unsigned char>((at(x0, y0, c) + at(x1, y0, c) + at(x0, y1, c) + at(x1, y1, c) + 2) / 4);
+      }
+    }
+  }
+  return out;
 }
 
 }  // namespace kg

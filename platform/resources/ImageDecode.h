@@ -33,6 +33,10 @@ bool decodeImageFile(const std::string& file, DecodedImage& out, std::string& er
 /// our own that decoded calls it before it ends.
 void endDecoderThread();
 
+/// The next smaller mipmap level of `channels`-byte pixels, `width` x `height` packed tight:
+/// half each side (at least 1), each pixel the rounded mean of the 2 x 2 above it (edges clamped).
+std::vector<unsigned char> halvePixels(const unsigned char* pixels, int width, int height, int channels);
+
 /// Width and height from a PNG or JPEG header; false when the bytes are neither.
 bool imageHeaderSize(const unsigned char* bytes, std::size_t size, int& width, int& height);
 

@@ -171,24 +171,6 @@ void SceneLoadOperation::push(PreparedAsset asset) {
   arrived_.notify_all();
 }
 
-namespace {
-// The next mipmap level: each pixel the mean of the 2 x 2 above it (edges clamped).
-std::vector<unsigned char> halve(const std::vector<unsigned char>& px, int w, int h, int nw, int nh) {
-  std::vector<unsigned char> out(static_cast<std::size_t>(nw) * static_cast<std::size_t>(nh) * 4);
-  for (int y = 0; y < nh; ++y) {
-    const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-    for (int x = 0; x < nw; ++x) {
-      const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-      for (int c = 0; c < 4; ++c) {
-        auto at = [&](int xx, int yy) { return px[(static_cast<std::size_t>(yy) * w + xx) * 4 + c]; };
-        out[(static_cast<std::size_t>(y) * nw + x) * 4 + c] =
-            static_cast<unsigned char>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
-      }
-    }
-  }
-  return out;
-}
-}  // namespace
 
 bool SceneLoadOperation::slicePicture(const std::string& path, DecodedImage image) {
   const int w = image.width, h = image.height;
@@ -229,7 +211,7 @@ bool SceneLoadOperation::slicePicture(const std::string& path, DecodedImage imag
     }
     if (l + 1 < levels) {
       const int nw = std::max(1, lw / 2), nh = std::max(1, lh / 2);
-      level = halve(level, lw, lh, nw, nh);
+      level = halvePixels(level.data(), lw, lh, 4);
       lw = nw;
       lh = nh;
     }

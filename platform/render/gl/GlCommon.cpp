@@ -1,8 +1,11 @@
 #include "platform/render/gl/GlCommon.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
+
+#include "platform/resources/ImageDecode.h"
 
 namespace kg::gl {
 
@@ -103,7 +106,17 @@ Texture uploadRgba(const unsigned char* rgba, int width, int height, bool hasAlp
   glBindTexture(GL_TEXTURE_2D, t.name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-  glGenerateMipmap(GL_TEXTURE_2D);
+  // The smaller levels averaged here, as the background load does: the driver's own mipmap
+  // generation draws each level, and a software driver compiles a program for that on first use
+  // (tens of milliseconds before the first frame).
+  int level = 0;
+  for (int w = width, h = height; w > 1 || h > 1;) {
+    flipped = halvePixels(flipped.data(), w, h, 4);
+    w = std::max(1, w / 2);
+    h = std::max(1, h / 2);
+    glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   return t;

@@ -15,6 +15,7 @@
 
 #include "platform/core/Log.h"
 #include "platform/render/gl/FontChoice.h"
+#include "platform/resources/ImageDecode.h"
 
 namespace kg::gl {
 
@@ -391,23 +392,9 @@ struct TextCache::Impl {
     // Smaller levels for a text drawn shrunk (a scale animation draws the picture at rest),
     // averaged here rather than by the driver, which would draw and wait for each of them.
     int w = blockWidth, h = blockHeight, level = 0;
-    std::vector<unsigned char> smaller;
     while (w > 1 || h > 1) {
       const int sw = std::max(1, w / 2), sh = std::max(1, h / 2);
-      smaller.assign(static_cast<std::size_t>(sw) * static_cast<std::size_t>(sh), 0);
-      for (int y = 0; y < sh; ++y) {
-        const int y0 = std::min(2 * y, h - 1), y1 = std::min(2 * y + 1, h - 1);
-        for (int x = 0; x < sw; ++x) {
-          const int x0 = std::min(2 * x, w - 1), x1 = std::min(2 * x + 1, w - 1);
-          const auto at = [&](int xx, int yy) {
-            return static_cast<int>(alpha[static_cast<std::size_t>(yy) * static_cast<std::size_t>(w) +
-                                          static_cast<std::size_t>(xx)]);
-          };
-          smaller[static_cast<std::size_t>(y) * static_cast<std::size_t>(sw) + static_cast<std::size_t>(x)] =
-              static_cast<unsigned char>((at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1) + 2) / 4);
-        }
-      }
-      alpha.swap(smaller);
+      alpha = halvePixels(alpha.data(), w, h, 1);
       w = sw;
       h = sh;
       glTexImage2D(GL_TEXTURE_2D, ++level, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, alpha.data());
