@@ -26,19 +26,7 @@ namespace {
 using keglaro::accessibilityOptions;
 using keglaro::mainScript;
 
-struct Folder {
-  Folder() {
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "keglaro-a11y-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary folder";
-    dir = pattern;
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  std::string path() const { return dir.string(); }
-  std::filesystem::path dir;
-};
+using Folder = kgtest::TempFolder;
 
 bool atRest(kgtest::Game& game) {
   return mainScript::btnAnimValue == game.ms().btnAnimTarget && game.ms().screenToGoAfterMenuAnim == "null";
@@ -54,7 +42,7 @@ void frame(kgtest::Game& game) { game.app().frame(game.app().headlessFrameTime()
 
 // Switches stored before the game starts, as a player who set them last time.
 void storeSwitches(const Folder& dir, bool palette, bool motion, bool text) {
-  kg::Prefs prefs((dir.dir / "prefs.db").string());
+  kg::Prefs prefs((dir.path() / "prefs.db").string());
   keglaro::keys::write(prefs, keglaro::keys::colourBlindPalette, palette);
   keglaro::keys::write(prefs, keglaro::keys::reducedMotion, motion);
   keglaro::keys::write(prefs, keglaro::keys::largeText, text);

@@ -30,20 +30,7 @@ namespace {
 using keglaro::mainScript;
 using keglaro::messageBoxScript;
 
-// A fresh folder for the store of a test that starts the game more than once.
-struct Folder {
-  Folder() {
-    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "keglaro-ui-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary folder";
-    dir = pattern;
-  }
-  ~Folder() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  const std::filesystem::path& path() const { return dir; }
-  std::filesystem::path dir;
-};
+using Folder = kgtest::TempFolder;
 
 bool atRest(kgtest::Game& game) {
   mainScript& m = game.ms();

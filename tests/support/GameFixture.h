@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <stdlib.h>
 #include <unistd.h>
 #include <vector>
 
@@ -17,6 +18,31 @@
 #include "platform/core/Log.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Registry.h"
+
+namespace kgtest {
+
+/// A fresh folder, removed with everything in it at the end of the scope: the store of a test
+/// that starts the game more than once.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "keglaro-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "no temporary folder";
+    dir_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace kgtest
 
 namespace kgtest {
 

@@ -37,10 +37,9 @@ struct PinOutcome {
   std::array<int, 10> fallen{};
 };
 
-/// `run` advances the game by that many seconds in 1/60 s frames.
-inline PinOutcome rollAtRack(keglaro::mainScript& ms, const std::function<void(float)>& run, const PinThrow& t,
-                             float releaseZ = 66.0f) {
-  // A fresh rack standing on the deck, exactly as the lowering leaves it.
+/// A fresh rack standing on the deck, exactly as the lowering leaves it, and the sweeping bar
+/// back up out of the way, as the end of a cycle leaves it.
+inline void standFreshRack(keglaro::mainScript& ms) {
   ms.resetPins();
   ms.cancelInvoke("moveAllPinsDownInvoke");
   for (int pin = 0; pin < 10; ++pin) {
@@ -48,10 +47,15 @@ inline PinOutcome rollAtRack(keglaro::mainScript& ms, const std::function<void(f
     ms.pinsRigidbodyArray[pin]->setKinematic(false);
   }
   ms.pinsUpDownAnimValue = 0;
-  // The sweeping bar back up out of the way, as the end of a cycle leaves it.
   ms.wiperAnimatorComponent->setBool("fallParameter", false);
   ms.wiperAnimatorComponent->setBool("swipeParameter", false);
   ms.wiperAnimatorComponent->play("Up");
+}
+
+/// `run` advances the game by that many seconds in 1/60 s frames.
+inline PinOutcome rollAtRack(keglaro::mainScript& ms, const std::function<void(float)>& run, const PinThrow& t,
+                             float releaseZ = 66.0f) {
+  standFreshRack(ms);
   run(0.5f);  // let the rack settle
   ms.totalFallenPins = 0;
   ms.fallenArray = {};
@@ -110,16 +114,7 @@ struct SwipeThrow {
 /// taller than 300 + `rise`.
 inline PinOutcome throwAtRack(keglaro::mainScript& ms, const std::function<void(float)>& run,
                               const std::function<void(const std::string&)>& play, const SwipeThrow& t) {
-  ms.resetPins();
-  ms.cancelInvoke("moveAllPinsDownInvoke");
-  for (int pin = 0; pin < 10; ++pin) {
-    ms.pinsArray[pin]->transform().setPosition(ms.pinPosArray[pin]);
-    ms.pinsRigidbodyArray[pin]->setKinematic(false);
-  }
-  ms.pinsUpDownAnimValue = 0;
-  ms.wiperAnimatorComponent->setBool("fallParameter", false);
-  ms.wiperAnimatorComponent->setBool("swipeParameter", false);
-  ms.wiperAnimatorComponent->play("Up");
+  standFreshRack(ms);
   ms.totalFallenPins = 0;
   ms.fallenArray = {};
   ms.hitStarted = ms.ballReachedEnd = ms.enteredGutterballTrigger = ms.shotStarted = ms.tapStarted = false;
