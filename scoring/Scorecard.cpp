@@ -116,13 +116,8 @@ void mainScript::hideBottomBlinkingText() { bottomBlinkingTextObj->setActive(fal
 
 void mainScript::scorecardStep() {
   const float dt = scene().clock().deltaTime();
-  if (accessibilityOptions::reducedMotion) {
-    scorecardAnimValue = scorecardAnimTarget;  // in and out at once
-    scorecardAnimVel = 0;
-  } else {
-    scorecardAnimValue =
-        kg::smoothDamp(scorecardAnimValue, scorecardAnimTarget, scorecardAnimVel, kScorecardSmoothTime, dt);
-  }
+  scorecardAnimValue =
+      accessibilityOptions::ease(scorecardAnimValue, scorecardAnimTarget, scorecardAnimVel, kScorecardSmoothTime, dt);
   SetAnchoredPositionY(*scorecardParentRectTransform, scorecardTargetPosY - scorecardAnimValue * scorecardTargetPosY);
   SetEulerAnglesZ(*scorecardArrowTransform, 360.0f + (1.0f - scorecardAnimValue) * -180.0f);
   if (scorecardAnimValue > kScorecardHiddenAbove) {
@@ -138,12 +133,8 @@ void mainScript::scorecardStep() {
 
 void mainScript::curTurnDisplayStep() {
   const float dt = scene().clock().deltaTime();
-  if (accessibilityOptions::reducedMotion) {
-    curTurnAnimValue = curTurnAnimTarget;
-    curTurnAnimVel = 0;
-  } else {
-    curTurnAnimValue = kg::smoothDamp(curTurnAnimValue, curTurnAnimTarget, curTurnAnimVel, kCurTurnSmoothTime, dt);
-  }
+  curTurnAnimValue =
+      accessibilityOptions::ease(curTurnAnimValue, curTurnAnimTarget, curTurnAnimVel, kCurTurnSmoothTime, dt);
   SetAnchoredPositionX(*curTurnDisplayRectTransform,
                        curTurnDisplayTargetPosX - curTurnAnimValue * curTurnDisplayTargetPosX);
 }

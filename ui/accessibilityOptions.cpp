@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Math.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Registry.h"
@@ -164,6 +165,12 @@ void accessibilityOptions::setLargeText(bool on) {
   } else {
     restoreTexts();
   }
+}
+
+float accessibilityOptions::ease(float current, float target, float& velocity, float smoothTime, float dt) {
+  if (!reducedMotion) return kg::smoothDamp(current, target, velocity, smoothTime, dt);
+  velocity = 0;
+  return target;
 }
 
 // ---- the palette ----------------------------------------------------------------------------

@@ -44,6 +44,10 @@ class accessibilityOptions : public kg::Component {
   void setReducedMotion(bool on);
   void setLargeText(bool on);
 
+  /// An interface value eased towards its target (`kg::smoothDamp`), or put there at once with
+  /// the velocity cleared under reduced motion.
+  static float ease(float current, float target, float& velocity, float smoothTime, float dt);
+
   /// The size a text drawn at `baseSize` takes with larger text: the larger size, stepped down
   /// until the text's estimated layout fits its box (or is no bigger than at `baseSize`).
   static float largeSizeFor(const kg::Text& text, float baseSize);

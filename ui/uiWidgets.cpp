@@ -161,12 +161,7 @@ void tooltipScript::onFrame() {
   dtTimeAtCurrentFrame = r;
   deltaTimeCustom = r - dtTimeAtLastFrame;
   dtTimeAtLastFrame = r;
-  if (accessibilityOptions::reducedMotion) {
-    animValue = animTarget;  // opens and closes at once
-    animVel = 0;
-  } else {
-    animValue = kg::smoothDamp(animValue, animTarget, animVel, 0.08f, deltaTimeCustom);
-  }
+  animValue = accessibilityOptions::ease(animValue, animTarget, animVel, 0.08f, deltaTimeCustom);
   if (animAlpha) canvasGroupComponent->alpha = animValue;
   setScaleXY(*rectTransform, true, true, animValue);
 }

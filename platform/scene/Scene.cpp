@@ -159,20 +159,16 @@ void Scene::forEachLive(F&& fn) {
 }
 
 void Scene::forEachLiveComponent(const std::function<void(Component&)>& fn) { forEachLive(fn); }
+// A component whose hook is the empty default is skipped: the default marks it as it runs once.
 void Scene::runFrameHooks() {
-  const std::size_t n = components_.size();  // components added by a hook wait for the next pass
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!c->noFrameHook_ && c->started_ && c->isActiveAndEnabled()) c->onFrame();
-  }
+  forEachLive([](Component& c) {
+    if (!c.noFrameHook_) c.onFrame();
+  });
 }
-
 void Scene::runPhysicsStepHooks() {
-  const std::size_t n = components_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!c->noPhysicsStepHook_ && c->started_ && c->isActiveAndEnabled()) c->onPhysicsStep();
-  }
+  forEachLive([](Component& c) {
+    if (!c.noPhysicsStepHook_) c.onPhysicsStep();
+  });
 }
 
 }  // namespace kg
