@@ -279,15 +279,18 @@ glm::vec2 approachUv(float x, float z) { return {(x + 7.0f) / 14.0f, (z + 75.0f)
 
 // A half-round trough from x0 to x1 (the lane's edge first), its bottom at y = -0.75, open at
 // both ends, with a flat lip on the outer side. u runs across the trough, v along it. Straight
-// along z, so one span from end to end: more would only add seams to shade twice.
-Mesh gutterMesh(float laneEdgeX, float outerX) {
+// along z, so one span from end to end: more would only add seams to shade twice. Across it,
+// `kAcross` facets with smooth normals: far down the lane the trough is a few pixels wide, and
+// each facet there is a sliver that touches the same 4 x 4 pixel blocks as its neighbours (16
+// facets cost a software renderer about 0.6 ms more a frame than 8 and look the same).
+Mesh gutterMesh(float laneEdgeX, float outerX, int kAcross = 8) {
   Mesh m;
   const float halfWidth = std::fabs(outerX - laneEdgeX) * 0.5f, depth = 0.75f;
   const float radius = (halfWidth * halfWidth + depth * depth) / (2 * depth);
   const float centreX = (laneEdgeX + outerX) * 0.5f, centreY = -depth + radius;
   const float halfAngle = std::asin(halfWidth / radius);
   const float side = outerX > laneEdgeX ? 1.0f : -1.0f;
-  constexpr int kAcross = 16, kAlong = 1;
+  constexpr int kAlong = 1;
   std::vector<std::uint32_t> grid;
   for (int a = 0; a <= kAlong; ++a) {
     const float z = glm::mix(kFoulLineZ, kPitEdgeZ, static_cast<float>(a) / kAlong);
