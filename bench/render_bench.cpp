@@ -26,6 +26,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/MixerBackend.h"
 #include "platform/core/Log.h"
+#include "platform/render/gl/GlRenderer.h"
 #include "platform/window/Window.h"
 #include "presentation/DiffuseReflection.h"
 #include "ReferenceScene.h"
@@ -80,6 +81,7 @@ void BM_GameFrame(benchmark::State& state) {
                        "5.0 swipe " + x + " " + y0 + " " + x + " " + y1 + " 0.15\n");
     app.runFor(3.0f);
     app.scene().find("levelParent/laneWood2").requireComponent<keglaro::DiffuseReflection>().setEnabled(mirrorOn);
+    const kg::GlRenderer& renderer = window->renderer();
     app.setPresenter(std::move(window));
     // Two seconds in the window before timing, as a player would have: the renderer's caches
     // (meshes, textures, texts) fill, and the pictures decoded ahead are uploaded.
@@ -87,12 +89,16 @@ void BM_GameFrame(benchmark::State& state) {
     for (int i = 0; i < 5; ++i) app.frame(kg::Application::kHeadlessFrameTime);
 
     const double cpuStart = processCpuMs();
+    std::size_t draws = 0;
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       app.frame(kg::Application::kHeadlessFrameTime);
       frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      draws += renderer.meshDrawCount();
     }
     if (!frameMs.empty()) {
+      // Meshes drawn a frame, the mirror's pass included.
+      state.counters["mesh_draws"] = static_cast<double>(draws) / static_cast<double>(frameMs.size());
       state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / static_cast<double>(frameMs.size());
       if (mirrorOn) gameCpuMs[width] = state.counters["cpu_ms"];
     }

@@ -83,7 +83,7 @@ const std::vector<std::string> kMeshes = {
     "Meshes/ball",          "Meshes/pin",        "Meshes/pinHull",     "Meshes/lane",     "Meshes/approach",
     "Meshes/pinDeck",       "Meshes/gutterLeft", "Meshes/gutterRight", "Meshes/pit",      "Meshes/kickbackLeft",
     "Meshes/kickbackRight", "Meshes/backdrop",   "Meshes/pinSetter",   "Meshes/wiperBar", "Meshes/wiperArm",
-    "Meshes/arrow3d",       "Meshes/shadowQuad", "Meshes/quad"};
+    "Meshes/arrow3d",       "Meshes/shadowQuad", "Meshes/quad",        "Meshes/ballLow"};
 
 std::vector<std::string> requiredPictures() {
   std::vector<std::string> p = numbered("Textures/", 0, 15);
@@ -444,6 +444,7 @@ TEST(GeneratedAssets, MeshesAreWellFormedAndWhereTheLayoutPutsThem) {
   };
   const Case cases[] = {
       {"Meshes/ball", {-0.85f, -0.85f, -0.85f}, {0.85f, 0.85f, 0.85f}, 0.01f},
+      {"Meshes/ballLow", {-0.85f, -0.85f, -0.85f}, {0.85f, 0.85f, 0.85f}, 0.01f},
       {"Meshes/pin", {-0.469f, 0.0f, -0.469f}, {0.469f, 3.0f, 0.469f}, 0.01f},
       {"Meshes/pinHull", {-0.469f, 0.0f, -0.469f}, {0.469f, 3.0f, 0.469f}, 0.04f},
       {"Meshes/lane", {-4.15f, -0.3f, -56.0f}, {4.15f, 0.0f, 95.0f}, 0.01f},
@@ -518,18 +519,21 @@ TEST(GeneratedAssets, MeshesAreWellFormedAndWhereTheLayoutPutsThem) {
 }
 
 TEST(GeneratedAssets, BallHasThreeFingerHolesNearTheTopAndPinHasANeck) {
-  const Obj ball = readObj(assets().resolve("Meshes/ball"));
-  // Points bored into the ball (well inside the surface) all lie in its upper half.
-  int bored = 0;
-  for (const auto& f : ball.faces)
-    for (const auto& k : f) {
-      const Vec3 p = ball.v[k.v];
-      if (glm::length(p) < 0.75f) {
-        ++bored;
-        EXPECT_GT(p.y, 0.0f) << "a hole away from the top";
+  // The full ball and the coarser one drawn when it is small on screen.
+  for (const char* path : {"Meshes/ball", "Meshes/ballLow"}) {
+    const Obj ball = readObj(assets().resolve(path));
+    // Points bored into the ball (well inside the surface) all lie in its upper half.
+    int bored = 0;
+    for (const auto& f : ball.faces)
+      for (const auto& k : f) {
+        const Vec3 p = ball.v[k.v];
+        if (glm::length(p) < 0.75f) {
+          ++bored;
+          EXPECT_GT(p.y, 0.0f) << path << ": a hole away from the top";
+        }
       }
-    }
-  EXPECT_GT(bored, 3 * 24);
+    EXPECT_GT(bored, 3 * 16) << path;
+  }
 
   const Obj pin = readObj(assets().resolve("Meshes/pin"));
   auto widestAt = [&](float y0, float y1) {

@@ -294,6 +294,28 @@ TEST_F(WindowTest, ObjectsSmallOnScreenDrawTheirCheaperMesh) {
   }
 }
 
+TEST_F(WindowTest, AMeshWhollyOutOfViewIsNotDrawnThoughItsBoundingSphereReachesIn) {
+  // A wide, thin plate lying behind the camera (as a floor lies under the mirror's near plane):
+  // its bounding sphere, about 103 units across its middle, reaches far into the view.
+  kg::loadSceneText(R"({ "objects": [
+    { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
+      "components": [ { "type": "Camera", "fieldOfView": 60, "clearColor": [0, 0, 0] } ] },
+    { "name": "shown", "components": [ { "type": "MeshRenderer", "mesh": "Meshes/cube", "shader": "unlit" } ] },
+    { "name": "plate", "position": [0, -3, -35], "scale": [200, 0.1, 50],
+      "components": [ { "type": "MeshRenderer", "mesh": "Meshes/cube", "color": [1, 0, 0], "shader": "unlit" } ] } ] })",
+                    "cull.json", f.scene);
+  const Picture behind = frame("behind");
+  EXPECT_EQ(window->renderer().meshDrawCount(), 1u) << "only the cube in front is drawn";
+  EXPECT_TRUE(near(behind.at(135, 240), {255, 255, 255}, 2));
+  // Turned round in front of the camera and below it, the plate is drawn and shows.
+  f.scene.find("plate").transform().setPosition({0, -3, 30});
+  const Picture ahead = frame("ahead");
+  EXPECT_EQ(window->renderer().meshDrawCount(), 2u);
+  int red = 0;
+  for (int y = 0; y < 480; ++y) red += near(ahead.at(135, y), {255, 0, 0}, 2) ? 1 : 0;
+  EXPECT_GT(red, 20) << "the plate in view";
+}
+
 TEST_F(WindowTest, ATextGrowingInIsNotRasterisedAtEveryStep) {
   kg::loadSceneText(R"({ "objects": [
     { "name": "Canvas", "rect": {},

@@ -38,9 +38,8 @@ glm::vec2 sphereUv(glm::vec3 d) {
 // Two finger holes and a thumb hole around the top of the ball: the sphere's triangles over
 // each hole are taken out, a ring of triangles zips the jagged edge left behind to a round rim,
 // and a bored cylinder with a floor goes down from the rim. The bore takes the dark band of the
-// ball picture (kBallHoleV).
-Mesh ballMesh() {
-  constexpr int kSegments = 48, kRings = 32;
+// ball picture (kBallHoleV). `kSegments` around, `kRings` from pole to pole, `kRim` round each hole.
+Mesh ballMesh(int kSegments, int kRings, int kRim) {
   const float R = kBallRadius;
   Mesh sphere;
   for (int i = 0; i <= kRings; ++i) {
@@ -140,7 +139,6 @@ Mesh ballMesh() {
     ang.push_back(a0 + kTau);
 
     // The round rim on the sphere, and the zip between it and the loop.
-    constexpr int kRim = 24;
     const float beta = std::asin(hole.radius / R);
     std::vector<std::uint32_t> rim;
     std::vector<float> rimAng;
@@ -156,7 +154,7 @@ Mesh ballMesh() {
     std::size_t i = 0, k = 0;
     const std::size_t n = loop.size() - 1;
     while (i < n || k < static_cast<std::size_t>(kRim)) {
-      if (k == kRim || (i < n && ang[i + 1] <= rimAng[k + 1])) {
+      if (k == static_cast<std::size_t>(kRim) || (i < n && ang[i + 1] <= rimAng[k + 1])) {
         m.triangle(loop[i], loop[i + 1], rim[k]);
         ++i;
       } else {
@@ -253,7 +251,9 @@ glm::vec2 laneUv(float x, float z) {
 }
 
 // A slab of floor whose top carries the lane's UV mapping (so one floor picture spans the lane
-// and the deck), split along z so long faces light evenly. Its edges show a strip of the picture.
+// and the deck), in `strips` along z. Its edges show a strip of the picture. The top is lit per
+// pixel and its mapping is linear in z, so one strip looks the same as many; each seam between
+// strips is a line of 4 x 4 pixel blocks on screen that a software renderer shades twice.
 Mesh floorSlab(float x0, float x1, float z0, float z1, float top, float thickness, int strips,
                glm::vec2 (*uvOf)(float, float)) {
   Mesh m;
@@ -278,15 +278,19 @@ Mesh floorSlab(float x0, float x1, float z0, float z1, float top, float thicknes
 glm::vec2 approachUv(float x, float z) { return {(x + 7.0f) / 14.0f, (z + 75.0f) / 19.0f}; }
 
 // A half-round trough from x0 to x1 (the lane's edge first), its bottom at y = -0.75, open at
-// both ends, with a flat lip on the outer side. u runs across the trough, v along it.
-Mesh gutterMesh(float laneEdgeX, float outerX) {
+// both ends, with a flat lip on the outer side. u runs across the trough, v along it. Straight
+// along z, so one span from end to end: more would only add seams to shade twice. Across it,
+// `kAcross` facets with smooth normals: far down the lane the trough is a few pixels wide, and
+// each facet there is a sliver that touches the same 4 x 4 pixel blocks as its neighbours (16
+// facets cost a software renderer about 0.6 ms more a frame than 8 and look the same).
+Mesh gutterMesh(float laneEdgeX, float outerX, int kAcross = 8) {
   Mesh m;
   const float halfWidth = std::fabs(outerX - laneEdgeX) * 0.5f, depth = 0.75f;
   const float radius = (halfWidth * halfWidth + depth * depth) / (2 * depth);
   const float centreX = (laneEdgeX + outerX) * 0.5f, centreY = -depth + radius;
   const float halfAngle = std::asin(halfWidth / radius);
   const float side = outerX > laneEdgeX ? 1.0f : -1.0f;
-  constexpr int kAcross = 16, kAlong = 12;
+  constexpr int kAlong = 1;
   std::vector<std::uint32_t> grid;
   for (int a = 0; a <= kAlong; ++a) {
     const float z = glm::mix(kFoulLineZ, kPitEdgeZ, static_cast<float>(a) / kAlong);
@@ -377,7 +381,12 @@ Mesh arrowMesh() {
 }  // namespace
 
 void addMeshJobs(std::vector<Job>& jobs) {
-  jobs.push_back({"ball mesh", 2, [](Output& out) { save(out, ballMesh(), "ball"); }});
+  jobs.push_back({"ball mesh", 2, [](Output& out) {
+                    save(out, ballMesh(48, 32, 24), "ball");
+                    // The same ball for when it is small on screen (the far lane, the mirror):
+                    // its outline is within a fraction of a pixel of the full one there.
+                    save(out, ballMesh(32, 20, 16), "ballLow");
+                  }});
   jobs.push_back({"pin meshes", 1, [](Output& out) {
                     save(out, lathe(pinProfile(), 32, 3.0f), "pin");
                     save(out, pinHullMesh(), "pinHull");
@@ -411,10 +420,10 @@ void addMeshJobs(std::vector<Job>& jobs) {
                   }});
   jobs.push_back(
       {"alley meshes", 1, [](Output& out) {
-         save(out, floorSlab(-kLaneHalfWidth, kLaneHalfWidth, kFoulLineZ, kPitEdgeZ, 0.0f, kSlabThickness, 24, laneUv),
+         save(out, floorSlab(-kLaneHalfWidth, kLaneHalfWidth, kFoulLineZ, kPitEdgeZ, 0.0f, kSlabThickness, 1, laneUv),
               "lane");
-         save(out, floorSlab(-7.0f, 7.0f, -75.0f, kFoulLineZ, 0.0f, kSlabThickness, 4, approachUv), "approach");
-         save(out, floorSlab(-kLaneHalfWidth, kLaneHalfWidth, 84.0f, kPitEdgeZ, 0.005f, 0.005f, 2, laneUv), "pinDeck");
+         save(out, floorSlab(-7.0f, 7.0f, -75.0f, kFoulLineZ, 0.0f, kSlabThickness, 1, approachUv), "approach");
+         save(out, floorSlab(-kLaneHalfWidth, kLaneHalfWidth, 84.0f, kPitEdgeZ, 0.005f, 0.005f, 1, laneUv), "pinDeck");
          save(out, gutterMesh(-kLaneHalfWidth, -6.0f), "gutterLeft");
          save(out, gutterMesh(kLaneHalfWidth, 6.0f), "gutterRight");
          save(out, pitMesh(), "pit");

@@ -100,6 +100,9 @@ def pin_hull_points(segments=12):
 # rack, are drawn with the coarser mesh of the same shape.
 PIN_LOD_PIXELS = 100
 RACK_LOD_PIXELS = 120
+# Below this size on screen the ball (rolling away, and always in the 256-pixel mirror) is drawn
+# with its coarser mesh: 1,300 triangles instead of 3,200.
+BALL_LOD_PIXELS = 80
 
 
 def pins():
@@ -481,7 +484,8 @@ def world():
              "groundTextureArray": ["Textures/floor0", "Textures/floor1", "Textures/floor2", "Textures/floor3"],
              "maskTextureArray": ["Textures/mask0", "Textures/mask1", "Textures/mask2", "Textures/mask3"]},
         ], children=[
-            obj("ballMesh", components=[mesh("Meshes/ball", "ballMaterial", texture="Textures/0")]),
+            obj("ballMesh", components=[mesh("Meshes/ball", "ballMaterial", texture="Textures/0", lodMesh="Meshes/ballLow",
+                                             lodPixels=BALL_LOD_PIXELS)]),
         ]),
         obj("ballShadow", position=[BALL_START[0], 0.02, BALL_START[2]], layer=LAYER_IGNORE_RAYCAST, components=[
             mesh("Meshes/shadowQuad", "shadowMaterial", texture="Textures/shadowBlob", color=[0, 0, 0, 0.55],

@@ -30,6 +30,7 @@ struct Mesh {
   GLsizei indexCount = 0;
   Vec3 center{0.0f};
   float radius = 0.0f;
+  Vec3 halfExtent{0.0f};  // half the size of the bounding box round `center`, per axis
 };
 
 /// A linked program and the locations of its uniforms by name (-1 when the program has none).

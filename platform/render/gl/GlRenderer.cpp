@@ -163,6 +163,7 @@ gl::Mesh uploadMesh(const MeshData& data) {
   m.indexCount = static_cast<GLsizei>(data.indices.size());
   m.center = (data.boundsMin + data.boundsMax) * 0.5f;
   m.radius = glm::length(data.boundsMax - data.boundsMin) * 0.5f;
+  m.halfExtent = (data.boundsMax - data.boundsMin) * 0.5f;
   return m;
 }
 
@@ -386,6 +387,7 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
     m.preloadedSceneName = scene.name();
     m.preloadTextures(scene);
   }
+  m.meshDraws = 0;
   for (Camera* c : cameras) m.renderCamera(*c);
 
   m.drawInterface(scene, width, height);
@@ -397,6 +399,8 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
 }
 
 std::size_t GlRenderer::textPictureCount() const { return impl_->texts.size(); }
+
+std::size_t GlRenderer::meshDrawCount() const { return impl_->meshDraws; }
 
 std::vector<unsigned char> GlRenderer::readPixels(unsigned framebuffer, int width, int height) const {
   std::vector<unsigned char> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);

@@ -60,6 +60,9 @@ class GlRenderer : public RenderDevice {
   /// lately).
   std::size_t textPictureCount() const;
 
+  /// How many meshes the last frame drew, every camera's pass together (the mirror's too).
+  std::size_t meshDrawCount() const;
+
   /// RGBA pixels of the framebuffer `framebuffer`, `width` x `height`, bottom row first.
   std::vector<unsigned char> readPixels(unsigned framebuffer, int width, int height) const;
 

@@ -124,6 +124,7 @@ struct GlRenderer::Impl {
   int screenWidth = 0;
   int screenHeight = 0;
   bool invertCulling = false;
+  std::size_t meshDraws = 0;  // meshes drawn since the frame began
 
   // --- pictures decoded ahead (GlRenderer.cpp) ---
   /// Starts decoding, on a worker, every picture the scene's renderers, images and particles

@@ -43,10 +43,18 @@ struct Frustum {
     planes[5] = row(3) - row(2);
   }
 
-  bool sees(Vec3 center, float radius) const {
+  /// Whether any of the box `model` makes of the local box `center` ± `halfExtent` lies inside.
+  /// Boxes, not bounding spheres: a long floor, a gutter or a wall has a sphere far larger than
+  /// itself that reaches into nearly every view, and the mirror's near plane, which lies on the
+  /// floor, cuts every floor's sphere but leaves the floor itself wholly beneath it.
+  bool sees(const Mat4& model, Vec3 center, Vec3 halfExtent) const {
+    const Vec3 c(model * Vec4(center, 1.0f));
+    const Vec3 ax(model[0]), ay(model[1]), az(model[2]);
     for (const Vec4& p : planes) {
-      const float len = glm::length(Vec3(p));
-      if (glm::dot(Vec3(p), center) + p.w < -radius * len) return false;
+      const Vec3 n(p);
+      const float reach = std::abs(glm::dot(n, ax)) * halfExtent.x + std::abs(glm::dot(n, ay)) * halfExtent.y +
+                          std::abs(glm::dot(n, az)) * halfExtent.z;
+      if (glm::dot(n, c) + p.w < -reach) return false;
     }
     return true;
   }
@@ -104,7 +112,7 @@ void collectVisible(Impl& r, const PassInput& in, GameObject& obj, Visible& out)
         const Vec3 s = glm::abs(obj.transform().lossyScale());
         const Vec3 center(model * Vec4(m->center, 1.0f));
         const float radius = m->radius * std::max({s.x, s.y, s.z});
-        if (!in.frustum.sees(center, radius)) continue;
+        if (!in.frustum.sees(model, m->center, m->halfExtent)) continue;
         const float depth = -(in.view * Vec4(center, 1.0f)).z;
         // Small in this view: the cheaper mesh of the same shape (when it loads).
         if (!mr->lodMesh.empty() && mr->lodPixels > 0.0f && m != &r.cube &&
@@ -245,6 +253,7 @@ void drawMeshes(Impl& r, const PassInput& in, const PassTarget& target, std::vec
     glUniform4fv(program->uniform("uColor"), 1, glm::value_ptr(color));
     glBindVertexArray(item.mesh->vao);
     glDrawElements(GL_TRIANGLES, item.mesh->indexCount, GL_UNSIGNED_INT, nullptr);
+    ++r.meshDraws;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glFrontFace(GL_CCW);
