@@ -6,10 +6,13 @@
 #ifdef __linux__
 #include <dlfcn.h>
 #include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -19,6 +22,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/gl/GlCommon.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/window/PngWriter.h"
 
 namespace kg {
@@ -49,6 +53,42 @@ void keepGraphicsDriversLoaded() {
 #endif
 }
 
+// A software renderer's code generator (LLVM) runs a great deal of code once, as it loads and as
+// it builds the first programs, and little of it again. Its code pages stay mapped, counted in
+// the game's memory, until they are handed back: this unmaps them (the system keeps them in its
+// file cache, and what runs again is mapped back on its next use). Only code that was never
+// written to: a library with text relocations is left alone.
+void releaseDriverCodePages() {
+#ifdef __linux__
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, std::size_t, void*) {
+        if (!info->dlpi_name || (!std::strstr(info->dlpi_name, "/dri/") && !std::strstr(info->dlpi_name, "libLLVM")))
+          return 0;
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_DYNAMIC) continue;
+          for (auto* d = reinterpret_cast<const ElfW(Dyn)*>(info->dlpi_addr + ph.p_vaddr); d->d_tag != DT_NULL; ++d)
+            if (d->d_tag == DT_TEXTREL || (d->d_tag == DT_FLAGS && (d->d_un.d_val & DF_TEXTREL))) return 0;
+        }
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        for (int i = 0; i < info->dlpi_phnum; ++i) {
+          const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+          if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X) || (ph.p_flags & PF_W)) continue;
+          // Whole pages inside the segment only.
+          const std::uintptr_t start = (info->dlpi_addr + ph.p_vaddr + page - 1) & ~(page - 1);
+          const std::uintptr_t end = (info->dlpi_addr + ph.p_vaddr + ph.p_filesz) & ~(page - 1);
+          if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+        }
+        return 0;
+      },
+      nullptr);
+#endif
+}
+
+// Frames after a scene first shows at which the driver's code pages are handed back again: after
+// its first picture (which builds most of its programs), and once its later pictures are drawn.
+constexpr int kDriverSettleFrames[] = {2, 60, 180};
+
 // Samples a pixel at most on a software renderer (llvmpipe). Measured on the game's throw at
 // 540 x 960 (keglaro_render_bench), 4 samples cost llvmpipe more than the whole frame without
 // them, so a software renderer draws without; a GPU gets `WindowOptions::samples`.
@@ -78,6 +118,10 @@ struct Window::Impl {
   Uint64 lastFrame = 0;                // for frameSeconds
   Uint64 lastPresent = 0;              // for holding the frame rate
   std::optional<SDL_FingerID> finger;  // the touch that drives the primary pointer
+  bool softwareRenderer = false;
+  const Scene* shownScene = nullptr;  // the scene of the last frame, and frames since it changed
+  std::string shownSceneName;
+  int framesSinceSceneChange = 0;
 
   bool padsStarted = false;
   std::vector<SDL_GameController*> pads;  // open gamepads, as they were plugged in
@@ -258,6 +302,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0) logDebug(std::string("swap interval: ") + SDL_GetError());
 
   keepGraphicsDriversLoaded();
+  // Loading the driver ran its set-up code, once; the programs built next run other code.
+  if (gl::softwareRenderer()) releaseDriverCodePages();
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   // Smooth edges wherever the context offers multisampling. Software renderers pay for every
@@ -286,6 +332,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   glBlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(m.window);
+  m.softwareRenderer = gl::softwareRenderer();
+  if (m.softwareRenderer) releaseDriverCodePages();  // what loading the driver ran
   SDL_StartTextInput();
   m.lastFrame = m.lastPresent = SDL_GetPerformanceCounter();
   return w;
@@ -395,6 +443,16 @@ void Window::present(Scene& scene) {
   m.drawableSize(width, height);
   m.ensureFramebuffers(width, height);
   m.renderer->drawFrame(scene, m.samples > 0 ? m.msFramebuffer : m.framebuffer, width, height);
+  if (&scene != m.shownScene || scene.name() != m.shownSceneName) {
+    m.shownScene = &scene;
+    m.shownSceneName = scene.name();
+    m.framesSinceSceneChange = 0;
+  }
+  ++m.framesSinceSceneChange;
+  if (m.softwareRenderer && std::find(std::begin(kDriverSettleFrames), std::end(kDriverSettleFrames),
+                                      m.framesSinceSceneChange) != std::end(kDriverSettleFrames)) {
+    releaseDriverCodePages();
+  }
 
   if (m.samples > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msFramebuffer);
