@@ -311,12 +311,44 @@ const gl::Texture& GlRenderer::Impl::storeTexture(const std::string& path, const
   return stored.name ? stored : magenta;
 }
 
-void GlRenderer::Impl::releaseUnusedTextures() {
+namespace {
+// Calls `use(path, shown)` for every picture the scene's renderers, images and particles name;
+// `shown` when the object is active. A renderer names the picture of the material it draws with
+// now (the game may have chosen another one as it started).
+template <typename Use>
+void visitScenePictures(Scene& scene, Use&& use) {
+  auto visit = [&](auto& self, GameObject& obj) -> void {
+    const bool shown = obj.activeInHierarchy();
+    for (const auto& c : obj.components()) {
+      if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
+        const Material* m = r->sharedMaterial();
+        use((m ? *m : r->initialMaterial()).mainTexture().path, shown);
+      } else if (auto* image = dynamic_cast<Image*>(c.get())) {
+        use(image->sprite, shown);
+      } else if (auto* raw = dynamic_cast<RawImage*>(c.get())) {
+        use(raw->texture, shown);
+      } else if (auto* particles = dynamic_cast<ParticleSystem*>(c.get())) {
+        use(particles->texture, shown);
+      }
+    }
+    for (Transform* child : obj.transform().children()) self(self, child->gameObject());
+  };
+  for (GameObject* root : scene.roots()) visit(visit, *root);
+}
+}  // namespace
+
+void GlRenderer::Impl::releaseUnusedTextures(Scene& scene) {
+  // Kept however long since drawn: what an active object names (a wall out of view now comes
+  // back into view as the camera turns, and reading it then would hold up that frame).
+  std::unordered_set<std::string> named;
+  visitScenePictures(scene, [&](const std::string& path, bool shown) {
+    if (shown && !path.empty()) named.insert(path);
+  });
   bool released = false;
   for (auto it = resourceTextures.begin(); it != resourceTextures.end();) {
     const gl::Texture& t = it->second.texture;
     if (t.name && static_cast<long>(t.width) * t.height >= kLargePicturePixels &&
-        frameNumber - it->second.lastUsed > kReleaseFrames) {
+        frameNumber - it->second.lastUsed > kReleaseFrames && !named.contains(it->first)) {
       gl::deleteTexture(it->second.texture);
       it = resourceTextures.erase(it);  // read again when it is next drawn
       released = true;
@@ -330,30 +362,12 @@ void GlRenderer::Impl::releaseUnusedTextures() {
 void GlRenderer::Impl::preloadTextures(Scene& scene) {
   const Resources* resources = scene.services().resources;
   if (!resources) return;
-  auto want = [&](const std::string& path, bool shown) {
+  visitScenePictures(scene, [&](const std::string& path, bool shown) {
     if (path.empty() || resourceTextures.contains(path) || pictures.requested(path)) return;
     const std::string file = resources->tryResolve(path);
     if (file.empty() || (!shown && isLargePicture(file))) return;
     pictures.request(path, file);
-  };
-  auto visit = [&](auto& self, GameObject& obj) -> void {
-    const bool shown = obj.activeInHierarchy();
-    for (const auto& c : obj.components()) {
-      if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
-        // What it draws with now: the game may have chosen another picture as it started.
-        const Material* m = r->sharedMaterial();
-        want((m ? *m : r->initialMaterial()).mainTexture().path, shown);
-      } else if (auto* image = dynamic_cast<Image*>(c.get())) {
-        want(image->sprite, shown);
-      } else if (auto* raw = dynamic_cast<RawImage*>(c.get())) {
-        want(raw->texture, shown);
-      } else if (auto* particles = dynamic_cast<ParticleSystem*>(c.get())) {
-        want(particles->texture, shown);
-      }
-    }
-    for (Transform* child : obj.transform().children()) self(self, child->gameObject());
-  };
-  for (GameObject* root : scene.roots()) visit(visit, *root);
+  });
 }
 
 void GlRenderer::Impl::uploadReadyTexture() {
@@ -452,7 +466,7 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
   m.drawInterface(scene, width, height);
   m.texts.endFrame();
   m.uploadReadyTexture();
-  if (++m.frameNumber % 30 == 0) m.releaseUnusedTextures();
+  if (++m.frameNumber % 30 == 0) m.releaseUnusedTextures(scene);
   m.buildOneProgram();  // the 3D programs not used yet, one a frame after the first picture
 
   const GLenum error = glGetError();

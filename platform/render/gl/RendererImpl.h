@@ -138,8 +138,9 @@ struct GlRenderer::Impl {
   std::unordered_map<std::string, ResourceTexture> resourceTextures;
   /// Frames drawn (drawFrame calls), for the age of textures.
   long frameNumber = 0;
-  /// Lets go of large textures no frame has drawn for kReleaseFrames (checked every so often).
-  void releaseUnusedTextures();
+  /// Lets go of large textures no frame has drawn for kReleaseFrames and no active object of
+  /// `scene` names (checked every so often).
+  void releaseUnusedTextures(Scene& scene);
   static constexpr long kReleaseFrames = 120;
   std::unordered_map<std::string, gl::Texture> pendingTextures;  // preloads still being filled
   std::unordered_map<int, gl::Texture> runtimeTextures;
