@@ -59,6 +59,11 @@ int main(int argc, char** argv) {
     kg::logInfo("assets from " + data->assetsDir + ", scenes from " + data->scenesDir);
     keglaro::registerGameTypes();
     kg::Application app(options, {data->assetsDir, data->scenesDir});
+    // The start-up scene's own pictures go to the window before its first frame: read and
+    // decoded while the window opens, handed over once it is open.
+    const std::string firstScene = options.scene.empty() ? kStartupScene : options.scene;
+    const bool preload = !options.headless && firstScene == kStartupScene;
+    if (preload) app.startPreload(firstScene);
     if (!options.headless) {
       kg::WindowOptions window;
       window.width = options.width;
@@ -74,9 +79,7 @@ int main(int argc, char** argv) {
     }
     keglaro::connectGame(app);
     if (!options.script.empty()) app.loadScript(options.script);
-    // The start-up scene's own pictures go to the window before its first frame.
-    const std::string firstScene = options.scene.empty() ? kStartupScene : options.scene;
-    if (!options.headless && firstScene == kStartupScene) app.preloadScene(firstScene);
+    if (preload) app.preloadScene(firstScene);
     app.loadScene(firstScene);
     return app.run();
   } catch (const kg::WindowError& e) {

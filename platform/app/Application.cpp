@@ -9,6 +9,7 @@
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/prefs/Prefs.h"
 #include "platform/render/Camera.h"
@@ -92,6 +93,7 @@ Application::~Application() {
   // The scene's components reach the services (physics, sound) in their destructors.
   scene_.reset();
   asyncLoad_.reset();
+  earlyPreload_.reset();
 }
 
 Scene& Application::scene() {
@@ -108,9 +110,12 @@ void Application::setAudio(std::unique_ptr<Audio> audio) {
 }
 
 void Application::loadScene(const std::string& name) {
-  const SceneDocumentPtr document = parseSceneFile(resources_.sceneFile(name));
-  asyncLoad_.reset();
-  installScene(name, *document);
+  {
+    const SceneDocumentPtr document = parseSceneFile(resources_.sceneFile(name));
+    asyncLoad_.reset();
+    installScene(name, *document);
+  }
+  releaseFreedMemory();  // the last scene, the parsed file and the load's buffers
 }
 
 void Application::installScene(const std::string& name, const SceneDocument& document) {
@@ -124,9 +129,14 @@ void Application::installScene(const std::string& name, const SceneDocument& doc
   if (onSceneLoaded) onSceneLoaded(*scene_);
 }
 
+void Application::startPreload(const std::string& name) {
+  earlyPreload_ = std::make_unique<SceneLoadOperation>(resources_, name);
+}
+
 void Application::preloadScene(const std::string& name) {
-  SceneLoadOperation load(resources_, name);
-  while (!load.isLoaded()) load.pump(asyncScenes_.get(), 0.0, true);
+  std::unique_ptr<SceneLoadOperation> load = std::move(earlyPreload_);
+  if (!load || load->sceneName() != name) load = std::make_unique<SceneLoadOperation>(resources_, name);
+  while (!load->isLoaded()) load->pump(asyncScenes_.get(), 0.0, true);
 }
 
 std::shared_ptr<SceneLoadOperation> Application::loadSceneAsync(const std::string& name) {
@@ -203,10 +213,12 @@ void Application::frame(float realDt) {
   }
   scene->routines().endOfFrame();
 
+  bool sceneReplaced = false;
   if (!pendingScene_.empty()) {
     const std::string next = std::exchange(pendingScene_, {});
     loadScene(next);
   } else if (asyncLoad_ && asyncLoad_->readyToActivate()) {
+    sceneReplaced = true;
     const std::shared_ptr<SceneLoadOperation> load = std::exchange(asyncLoad_, nullptr);
     const SceneDocumentPtr document = load->takeDocument();
     try {
@@ -215,6 +227,7 @@ void Application::frame(float realDt) {
       throw SceneLoadError("cannot load scene '" + load->sceneName() + "': " + e.what());
     }
   }
+  if (sceneReplaced) releaseFreedMemory();  // the last scene, the parsed file and the load's buffers
   if (desktop_.quitRequested()) quit_ = true;
   if (options_.quitAfter >= 0 && clock_.realtimeSinceStartup() + 1e-6f >= options_.quitAfter) quit_ = true;
 }

@@ -84,6 +84,9 @@ class Application {
   /// needs, at once and before its first frame, so that frame does not read files (the window's
   /// first scene). Throws SceneLoadError naming the scene and the file.
   void preloadScene(const std::string& name);
+  /// Starts the reading and decoding of preloadScene(name) on its worker now, so it goes on while
+  /// the window opens; preloadScene(name) then only hands over what is ready.
+  void startPreload(const std::string& name);
   /// Starts a background load of `name` with activation held back (Services::scenes).
   std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
   /// Real seconds a frame may spend handing a background load's resources to the renderer.
@@ -139,6 +142,7 @@ class Application {
   class AsyncScenes;
   std::unique_ptr<AsyncScenes> asyncScenes_;
   std::shared_ptr<SceneLoadOperation> asyncLoad_;
+  std::unique_ptr<SceneLoadOperation> earlyPreload_;  // startPreload's, until preloadScene
   void installScene(const std::string& name, const SceneDocument& document);
   void advanceSceneLoad();
   float realTimeStamp_ = 0;  // what the event log stamps entries with

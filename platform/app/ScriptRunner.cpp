@@ -273,6 +273,12 @@ void ScriptRunner::feed(float now, Scene& scene, const CallTarget& callTarget) {
     }
   }
   while (next_ < events_.size() && events_[next_].time <= now + 1e-6f) {
+    // A call waits, and what comes after it with it, until its target has started: a slow load
+    // must not hand the controller an operation before it has found its parts.
+    if (events_[next_].kind == ScriptEvent::Kind::Call) {
+      const Component* target = callTarget ? callTarget() : nullptr;
+      if (target && !target->hasStarted()) break;
+    }
     start(events_[next_], scene, callTarget);
     ++next_;
   }

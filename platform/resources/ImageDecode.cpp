@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 
@@ -83,6 +84,25 @@ void endDecoderThread() { SDL_TLSCleanup(); }
 bool imageHeaderSize(const unsigned char* bytes, std::size_t size, int& width, int& height) {
   if (!bytes) return false;
   return pngSize(bytes, size, width, height) || jpegSize(bytes, size, width, height);
+}
+
+bool imageFileSize(const std::string& file, int& width, int& height) {
+  // A JPEG's frame header may come after its metadata: the first 64 KiB hold it in practice.
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  std::vector<unsigned char> head(32);
+  std::size_t got = std::fread(head.data(), 1, head.size(), f);
+  if (!pngSize(head.data(), got, width, height)) {
+    head.resize(64 * 1024);
+    got += std::fread(head.data() + got, 1, head.size() - got, f);
+  }
+  std::fclose(f);
+  return imageHeaderSize(head.data(), got, width, height);
+}
+
+bool isLargePicture(const std::string& file) {
+  int w = 0, h = 0;
+  return imageFileSize(file, w, h) && static_cast<long>(w) * static_cast<long>(h) >= kLargePicturePixels;
 }
 
 bool decodeImage(const unsigned char* bytes, std::size_t size, DecodedImage& out, std::string& error) {

@@ -39,5 +39,14 @@ std::vector<unsigned char> halvePixels(const unsigned char* pixels, int width, i
 
 /// Width and height from a PNG or JPEG header; false when the bytes are neither.
 bool imageHeaderSize(const unsigned char* bytes, std::size_t size, int& width, int& height);
+/// The same from the start of a file, without decoding it; false when it cannot be read.
+bool imageFileSize(const std::string& file, int& width, int& height);
+
+/// Pictures of at least this many pixels (512 x 512, a megabyte and more on the GPU) are large:
+/// they are kept on the GPU only while something shows them, and loaded when that first happens
+/// unless the scene shows them from its start (small ones are loaded with their scene and kept).
+inline constexpr long kLargePicturePixels = 512L * 512L;
+/// Whether `file` is a large picture by its header (false when it cannot be read).
+bool isLargePicture(const std::string& file);
 
 }  // namespace kg

@@ -47,7 +47,11 @@ SceneLoadOperation::SceneLoadOperation(const Resources& resources, std::string s
 }
 
 SceneLoadOperation::~SceneLoadOperation() {
-  cancel_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    cancel_ = true;
+  }
+  taken_.notify_all();
   if (worker_.joinable()) worker_.join();
 }
 
@@ -67,6 +71,7 @@ void SceneLoadOperation::work() {
     // What the scene needs, each resource once, in the order the file names it.
     std::vector<Wanted> wanted;
     std::set<std::string> seen;
+    std::set<std::string> shown, onDemand;  // pictures the scene shows from its start, and not
     const auto& keys = sceneResourceKeys();
     auto want = [&](const std::string& path, const std::string& file) {
       const FileKind kind = kindOf(file);
@@ -83,6 +88,14 @@ void SceneLoadOperation::work() {
         }
         continue;
       }
+      // A large picture that the scene does not show from its start is loaded when it first
+      // shows (and let go again once it is no longer shown): only one of a list of choices
+      // shows at a time, and a hidden screen may never open.
+      if ((s.hidden || s.listed) && kindOf(file) == FileKind::Texture && isLargePicture(file)) {
+        onDemand.insert(s.value);
+        continue;
+      }
+      shown.insert(s.value);
       want(s.value, file);
     }
     for (const std::string& folder : preload) {
@@ -99,7 +112,13 @@ void SceneLoadOperation::work() {
       for (const fs::path& f : files) {
         fs::path rel = fs::relative(f, resources_->assetsDir(), ec);
         rel.replace_extension();
-        want(rel.generic_string(), f.string());
+        const std::string path = rel.generic_string();
+        // The folder's large pictures that the scene does not show from its start wait too.
+        if (!shown.contains(path) && kindOf(f.string()) == FileKind::Texture &&
+            (onDemand.contains(path) || isLargePicture(f.string()))) {
+          continue;
+        }
+        want(path, f.string());
       }
     }
     {
@@ -165,7 +184,9 @@ bool SceneLoadOperation::isLoaded() const {
 
 void SceneLoadOperation::push(PreparedAsset asset) {
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    taken_.wait(lock, [this] { return cancel_ || readyBytes_ < kReadyPixelBytes; });
+    readyBytes_ += asset.pixels.size();
     ready_.push_back(std::move(asset));
   }
   arrived_.notify_all();
@@ -249,7 +270,9 @@ void SceneLoadOperation::pump(PreparedAssetSink* sink, double budgetSeconds, boo
       }
       asset = std::move(ready_.front());
       ready_.pop_front();
+      readyBytes_ -= asset.pixels.size();
     }
+    taken_.notify_all();
     if (sink) sink->take(asset);
     if (asset.completes()) {
       std::lock_guard lock(mutex_);

@@ -52,6 +52,9 @@ struct PreparedAsset {
 
 /// Bytes of pixels in one slice of a picture.
 inline constexpr std::size_t kTextureSliceBytes = 128 * 1024;
+/// Bytes of pixels the worker may have ready before the main thread has taken them: it waits
+/// beyond that, so a load does not hold all its pictures in memory beside their GPU copies.
+inline constexpr std::size_t kReadyPixelBytes = 8 * 1024 * 1024;
 
 /// Where the main thread puts what the worker prepared (the GPU, the sound cache).
 class PreparedAssetSink {
@@ -112,6 +115,8 @@ class SceneLoadOperation {
   std::thread worker_;
   mutable std::mutex mutex_;
   std::condition_variable arrived_;
+  std::condition_variable taken_;  // the main thread took pieces (or the load is cancelled)
+  std::size_t readyBytes_ = 0;     // pixels in ready_
   // Shared with the worker under mutex_.
   SceneDocumentPtr document_;
   std::deque<PreparedAsset> ready_;

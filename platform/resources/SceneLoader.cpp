@@ -154,20 +154,39 @@ SceneDocumentPtr parseSceneFile(const std::string& file) {
 }
 
 namespace {
-void collectStrings(const json& j, const std::string& key, std::vector<SceneString>& out) {
+void collectStrings(const json& j, const std::string& key, bool hidden, bool listed, std::vector<SceneString>& out) {
   if (j.is_object()) {
-    for (auto it = j.begin(); it != j.end(); ++it) collectStrings(it.value(), it.key(), out);
+    for (auto it = j.begin(); it != j.end(); ++it) collectStrings(it.value(), it.key(), hidden, false, out);
   } else if (j.is_array()) {
-    for (const json& v : j) collectStrings(v, key, out);
+    for (const json& v : j) collectStrings(v, key, hidden, v.is_string(), out);
   } else if (j.is_string()) {
-    out.push_back({key, j.get<std::string>()});
+    out.push_back({key, j.get<std::string>(), hidden, listed});
+  }
+}
+
+// An object's own values, then its children's, each knowing whether it starts inactive.
+void collectObjectStrings(const json& node, bool hidden, std::vector<SceneString>& out) {
+  if (!node.is_object()) return collectStrings(node, "objects", hidden, false, out);
+  const bool inactive = hidden || (node.contains("active") && node.at("active").is_boolean() && !node.at("active").get<bool>());
+  for (auto it = node.begin(); it != node.end(); ++it) {
+    if (it.key() == "children" && it.value().is_array()) {
+      for (const json& child : it.value()) collectObjectStrings(child, inactive, out);
+    } else {
+      collectStrings(it.value(), it.key(), inactive, false, out);
+    }
   }
 }
 }  // namespace
 
 std::vector<SceneString> sceneStrings(const SceneDocument& scene) {
   std::vector<SceneString> out;
-  collectStrings(scene.doc, {}, out);
+  for (auto it = scene.doc.begin(); it != scene.doc.end(); ++it) {
+    if (it.key() == "objects" && it.value().is_array()) {
+      for (const json& node : it.value()) collectObjectStrings(node, false, out);
+    } else {
+      collectStrings(it.value(), it.key(), false, false, out);
+    }
+  }
   return out;
 }
 

@@ -43,6 +43,11 @@ void buildScene(const SceneDocument& parsed, Scene& scene);
 struct SceneString {
   std::string key;
   std::string value;
+  /// Under an object that starts inactive (itself or one above it).
+  bool hidden = false;
+  /// One text of a list of texts: one of several choices (alley pictures, term pictures), of
+  /// which the game shows one at a time.
+  bool listed = false;
 };
 /// Every text value in the file, in file order (what a load scans for resource paths).
 std::vector<SceneString> sceneStrings(const SceneDocument& scene);

@@ -62,6 +62,9 @@ class Component {
   bool isInvoking(std::string_view operation) const;
   bool isInvoking() const;
 
+  /// Whether its start hook has run (a component is started once, before its first frame).
+  bool hasStarted() const { return started_; }
+
   /// Starts a resumable routine owned by this component (it runs at once up to its first wait).
   RoutineId startRoutine(Routine routine);
   void stopRoutine(RoutineId id);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -19,6 +20,7 @@
 #include "platform/input/Input.h"
 #include "platform/render/gl/GlCommon.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/window/PngWriter.h"
 
 namespace kg {

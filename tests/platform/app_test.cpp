@@ -235,6 +235,24 @@ TEST_F(AppTest, ScriptDrivesPointerKeysTextAndCalls) {
   for (std::size_t i = 1; i < p.moves.size(); ++i) EXPECT_GE(p.moves[i].y, p.moves[i - 1].y);
 }
 
+// A controller that has not started yet (its scene still loading) is handed no operation: the
+// calls wait, in their order, and arrive once it has.
+TEST_F(AppTest, CallsWaitForTheirTargetToStart) {
+  auto app = makeApp();
+  kg::GameObject& controller = app->scene().find("controller");
+  controller.setActive(false);
+  app->loadScriptText("0.1 call setArg 5\n0.2 call ping\n0.3 call setArg 7\n");
+  app->runFor(1.0f);
+  const Probe& p = *controller.getComponent<Probe>();
+  EXPECT_FALSE(p.hasStarted());
+  EXPECT_EQ(p.calls, 0);
+  EXPECT_EQ(p.arg, 0);
+  controller.setActive(true);
+  app->runFor(0.5f);
+  EXPECT_EQ(p.calls, 1);
+  EXPECT_EQ(p.arg, 7) << "the calls arrive in their order";
+}
+
 TEST_F(AppTest, TapPressesTheCentreOfTheElement) {
   auto app = makeApp();
   app->loadScriptText("0.1 tap Canvas/Btn\n");

@@ -1,4 +1,4 @@
-// Pictures decoded ahead on the renderer's worker: the same pixels as decoding on the spot, a
+// Pictures decoded ahead on the renderer's worker: the same levels as decoding on the spot, a
 // clear error for a file that cannot be read, and nothing for a picture never asked for.
 #include <gtest/gtest.h>
 
@@ -34,9 +34,11 @@ TEST(PictureLoader, DecodesAheadWhatDecodingOnTheSpotGives) {
   EXPECT_TRUE(ahead.error.empty()) << ahead.error;
   EXPECT_EQ(ahead.width, 3);
   EXPECT_EQ(ahead.height, 2);
-  EXPECT_EQ(ahead.rgba, now.rgba);
-  // The top row first: the last pixel given (top right) comes third.
-  EXPECT_EQ(ahead.rgba[2 * 4], 40 * 5);
+  EXPECT_EQ(ahead.levels, now.levels);
+  // The bottom row first, as given, then the smaller level made from the 2 x 2 at the left.
+  ASSERT_EQ(ahead.levels.size(), 2u);
+  EXPECT_EQ(ahead.levels[0], px);
+  EXPECT_EQ(ahead.levels[1], (std::vector<unsigned char>{(0 + 40 + 120 + 160 + 2) / 4, 7, 200, 255}));
 
   kg::gl::Picture missing;
   ASSERT_TRUE(loader.take("Textures/missing", missing));
@@ -45,6 +47,47 @@ TEST(PictureLoader, DecodesAheadWhatDecodingOnTheSpotGives) {
   EXPECT_FALSE(loader.take("Textures/never", none));
   std::string key;
   EXPECT_FALSE(loader.takeReady(key, none));
+  fs::remove_all(dir);
+}
+
+// The worker decodes only a little ahead of what is taken, so a scene's pictures are not all in
+// memory at once; one asked for that is still waiting its turn is decoded on the spot.
+TEST(PictureLoader, StaysAFewPicturesAheadOfTheTakes) {
+  const fs::path dir = fs::temp_directory_path() / ("keglaro-pictures-ahead-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::vector<unsigned char> px(4 * 4 * 4, 200);
+  const std::string file = (dir / "p.png").string();
+  ASSERT_TRUE(kg::writePngBottomUp(file, px.data(), 4, 4));
+
+  kg::gl::PictureLoader loader;
+  constexpr int kCount = 6;
+  for (int i = 0; i < kCount; ++i) loader.request("Textures/" + std::to_string(i), file);
+  auto readyCount = [&] {
+    int n = 0;
+    for (int i = 0; i < kCount; ++i) n += loader.ready("Textures/" + std::to_string(i)) ? 1 : 0;
+    return n;
+  };
+  for (int i = 0; i < 500 && readyCount() < kg::gl::PictureLoader::kAhead; ++i) usleep(1000);
+  usleep(100 * 1000);  // time enough to decode them all, were it not held back
+  EXPECT_EQ(readyCount(), kg::gl::PictureLoader::kAhead);
+
+  kg::gl::Picture last;
+  ASSERT_TRUE(loader.take("Textures/" + std::to_string(kCount - 1), last));
+  EXPECT_TRUE(last.error.empty()) << last.error;
+  EXPECT_EQ(last.width, 4);
+  // Each take lets the worker go on; all of them come.
+  std::string key;
+  kg::gl::Picture p;
+  int taken = 1;
+  for (int i = 0; i < 2000 && taken < kCount; ++i) {
+    if (loader.takeReady(key, p)) {
+      ++taken;
+    } else {
+      usleep(1000);
+    }
+  }
+  EXPECT_EQ(taken, kCount);
+  EXPECT_EQ(loader.pendingCount(), 0u);
   fs::remove_all(dir);
 }
 

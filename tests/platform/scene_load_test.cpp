@@ -4,9 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "platform/app/Application.h"
 #include "platform/audio/Audio.h"
+#include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoad.h"
 #include "platform/app/PlatformTypes.h"
 
@@ -66,6 +68,32 @@ TEST(SceneLoad, ProgressRisesToNinetyTenthsAndWaitsForActivation) {
   EXPECT_TRUE(load->isDone());
   EXPECT_FLOAT_EQ(load->progress(), 1.0f);
   EXPECT_NE(a->scene().tryFind("thing"), nullptr);
+}
+
+// Only the large pictures the scene shows from its start go to the GPU with the load; a large one
+// under an inactive object, one of a list of choices, or one only in a preload folder waits until
+// it shows. Small ones all come.
+TEST(SceneLoad, LargePicturesThatDoNotShowAtTheStartAreLeftForLater) {
+  Folder f("large");
+  f.scene("a", R"({"objects": [
+    {"name": "lane", "components": [{"type": "MeshRenderer", "texture": "Textures/approachWood"},
+                                    {"type": "Chooser", "choices": ["Textures/floor1", "Textures/floor2"]}]},
+    {"name": "term", "rect": {}, "components": [{"type": "Image", "sprite": "Textures/Terms/2"}]},
+    {"name": "screen", "active": false, "rect": {}, "children": [
+      {"name": "ad", "rect": {}, "components": [{"type": "Image", "sprite": "Textures/HouseAds/full0"}]},
+      {"name": "star", "rect": {}, "components": [{"type": "Image", "sprite": "Textures/UI/star"}]}]}
+  ], "preload": ["Textures/Terms"]})");
+  struct Sink : kg::PreparedAssetSink {
+    std::set<std::string> textures;
+    void take(kg::PreparedAsset& asset) override {
+      if (asset.kind == kg::PreparedAsset::Kind::TextureStart) textures.insert(asset.path);
+    }
+  } sink;
+  kg::Resources resources(KEGLARO_BINARY_DIR "/assets", (f.dir / "scenes").string());
+  kg::SceneLoadOperation load(resources, "a");
+  for (int i = 0; i < 1000 && !load.isLoaded(); ++i) load.pump(&sink, 0.0, true);
+  ASSERT_TRUE(load.isLoaded());
+  EXPECT_EQ(sink.textures, (std::set<std::string>{"Textures/approachWood", "Textures/Terms/2", "Textures/UI/star"}));
 }
 
 TEST(SceneLoad, FailuresNameTheSceneAndTheFile) {

@@ -259,6 +259,54 @@ TEST_F(WindowTest, PicturesOfHiddenElementsAreReadyBeforeTheyFirstShow) {
   EXPECT_TRUE(near(frame("shown").at(40, 40), {0, 255, 0}, 2)) << "the green picture in the lower left";
 }
 
+TEST_F(WindowTest, LargePicturesAreOnTheGpuOnlyWhileSomethingShowsThem) {
+  // A 512 x 512 blue picture without alpha on a hidden badge: not decoded ahead (small ones are,
+  // as above).
+  std::vector<unsigned char> blue(512 * 512 * 3);
+  for (std::size_t i = 0; i < blue.size(); i += 3) blue[i + 2] = 255;
+  ASSERT_TRUE(stbi_write_png((dir / "assets/Textures/UI/big.png").c_str(), 512, 512, 3, blue.data(), 512 * 3));
+  std::string scene = kScene;
+  const std::string badge = R"("name": "Badge",)";
+  scene.replace(scene.find(badge), badge.size(), R"("name": "Badge", "active": false,)");
+  const std::string green = "Textures/UI/green";
+  scene.replace(scene.find(green), green.size(), "Textures/UI/big");
+  kg::loadSceneText(scene, "window.json", f.scene);
+  auto resident = [&](const std::string& path) {
+    for (const auto& [p, bytes] : window->renderer().residentTextures())
+      if (p == path) return bytes;
+    return std::size_t{0};
+  };
+  for (int i = 0; i < 5; ++i) frame("hidden");
+  EXPECT_EQ(resident("Textures/UI/big"), 0u) << "a large picture nothing shows is not on the GPU";
+
+  // Shown: decoded on the worker, so the badge may be missing from a frame or two, never magenta.
+  f.scene.find("Canvas/Badge").setActive(true);
+  bool shown = false;
+  for (int i = 0; i < 60 && !shown; ++i) {
+    const glm::ivec3 c = frame("shown").at(40, 40);
+    EXPECT_FALSE(near(c, {255, 0, 255}, 40)) << "frame " << i;
+    shown = near(c, {0, 0, 255}, 2);
+  }
+  EXPECT_TRUE(shown) << "the blue picture in the lower left";
+  // Kept at 16 bits a pixel, having no alpha, with its smaller levels.
+  std::size_t bytes = 0;
+  for (int side = 512; side >= 1; side /= 2) bytes += static_cast<std::size_t>(side) * side * 2;
+  EXPECT_EQ(resident("Textures/UI/big"), bytes);
+
+  // Hidden again: let go of a few seconds later, and loaded again when it shows again.
+  f.scene.find("Canvas/Badge").setActive(false);
+  for (int i = 0; i < 200; ++i) {
+    window->pollEvents(f.input);
+    f.frame();
+    window->present(f.scene);
+  }
+  EXPECT_EQ(resident("Textures/UI/big"), 0u);
+  f.scene.find("Canvas/Badge").setActive(true);
+  shown = false;
+  for (int i = 0; i < 60 && !shown; ++i) shown = near(frame("back").at(40, 40), {0, 0, 255}, 2);
+  EXPECT_TRUE(shown);
+}
+
 TEST_F(WindowTest, ObjectsSmallOnScreenDrawTheirCheaperMesh) {
   // The cheaper mesh is a flat bar across the cube's middle, so the picture tells which is drawn.
   std::ofstream(dir / "assets/Meshes/bar.obj") << "v -0.5 -0.1 -0.5\nv 0.5 -0.1 -0.5\nv 0.5 0.1 -0.5\nv -0.5 0.1 -0.5\n"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/resources/ImageDecode.h"
+#include "platform/render/gl/PictureLoader.h"
 
 namespace kg::gl {
 
@@ -90,36 +90,53 @@ void deleteMesh(Mesh& m) {
   m = Mesh{};
 }
 
-Texture uploadRgba(const unsigned char* rgba, int width, int height, bool hasAlpha) {
-  const std::size_t row = static_cast<std::size_t>(width) * 4;
-  std::vector<unsigned char> flipped(row * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(flipped.data() + row * static_cast<std::size_t>(height - 1 - y),
-                rgba + row * static_cast<std::size_t>(y), row);
-  }
+Texture uploadLevels(const std::vector<std::vector<unsigned char>>& levels, int width, int height, bool hasAlpha) {
   Texture t;
   t.width = width;
   t.height = height;
   t.hasAlpha = hasAlpha;
-  t.mipmapped = true;
+  t.mipmapped = levels.size() > 1;
+  if (levels.empty()) return t;
   glGenTextures(1, &t.name);
   glBindTexture(GL_TEXTURE_2D, t.name);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
-  // The smaller levels averaged here, as the background load does: the driver's own mipmap
-  // generation draws each level, and a software driver compiles a program for that on first use
-  // (tens of milliseconds before the first frame).
-  int level = 0;
-  for (int w = width, h = height; w > 1 || h > 1;) {
-    flipped = halvePixels(flipped.data(), w, h, 4);
+  // Every level given: the driver's own mipmap generation draws each level, and a software
+  // driver compiles a program for that on first use (tens of milliseconds).
+  int w = width, h = height;
+  for (std::size_t level = 0; level < levels.size(); ++level) {
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(pictureFormat(hasAlpha)), w, h, 0,
+                 GL_RGBA, GL_UNSIGNED_BYTE,
+                 levels[level].data());
     w = std::max(1, w / 2);
     h = std::max(1, h / 2);
-    glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, flipped.data());
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()) - 1);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   return t;
+}
+
+Texture uploadRgba(const unsigned char* rgba, int width, int height, bool hasAlpha) {
+  return uploadLevels(pictureLevels(rgba, width, height), width, height, hasAlpha);
+}
+
+// Half the memory for the opaque pictures, which are most of them (the alley's wood, walls and
+// balls): side by side with 8 bits a channel the game's pictures look the same (lit, filtered and
+// mostly seen smaller than they are), and sampling them costs the software renderer no more.
+GLenum pictureFormat(bool hasAlpha) { return hasAlpha ? GL_RGBA8 : GL_RGB565; }
+
+std::size_t textureBytes(const Texture& t) {
+  if (!t.name) return 0;
+  std::size_t bytes = 0;
+  const std::size_t pixelBytes = pictureFormat(t.hasAlpha) == GL_RGB565 ? 2 : 4;
+  int w = t.width, h = t.height;
+  for (;;) {
+    bytes += static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * pixelBytes;
+    if (!t.mipmapped || (w == 1 && h == 1)) break;
+    w = std::max(1, w / 2);
+    h = std::max(1, h / 2);
+  }
+  return bytes;
 }
 
 }  // namespace kg::gl

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/core/Math.h"
 
@@ -60,5 +61,17 @@ void deleteMesh(Mesh& m);
 /// Uploads RGBA8 pixels whose first row is the top of the picture (flipped so t = 0 is the
 /// bottom), with mipmaps.
 Texture uploadRgba(const unsigned char* rgba, int width, int height, bool hasAlpha);
+
+/// Uploads RGBA8 levels made ahead: the full `width` x `height` first, then each level half the
+/// last (at least 1) down to 1 x 1, every one bottom row first. The GPU keeps its own copy, so
+/// the caller may free them at once.
+Texture uploadLevels(const std::vector<std::vector<unsigned char>>& levels, int width, int height, bool hasAlpha);
+
+/// The format a picture is kept in on the GPU: 16 bits a pixel (5, 6 and 5 bits of red, green and
+/// blue) for a picture without alpha, 8 bits a channel otherwise.
+GLenum pictureFormat(bool hasAlpha);
+
+/// Bytes a texture holds on the GPU (its levels together); 0 for none.
+std::size_t textureBytes(const Texture& t);
 
 }  // namespace kg::gl

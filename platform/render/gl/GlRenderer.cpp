@@ -8,11 +8,13 @@
 #include <cstring>
 
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/render/gl/RendererImpl.h"
+#include "platform/resources/ImageDecode.h"
 #include "platform/resources/Resources.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Scene.h"
@@ -182,20 +184,28 @@ GLuint makeSampler(GLint wrap, bool mipmaps, float anisotropy) {
 
 // --- construction -----------------------------------------------------------------------
 
-GlRenderer::Impl::Impl(Lighting& l) : lighting(l) {
-  const std::string lit = std::string("#version 330 core\n") + kLitFragment;
-  const std::string mirror = std::string("#version 330 core\n#define MIRROR 1\n") + kLitFragment;
-  litProgram = std::make_unique<gl::Program>("lit", kMeshVertex, lit);
-  mirrorProgram = std::make_unique<gl::Program>("mirrorFloor", kMeshVertex, mirror);
-  unlitProgram = std::make_unique<gl::Program>("unlit", kMeshVertex, kUnlitFragment);
-  spriteProgram = std::make_unique<gl::Program>("sprite", kSpriteVertex, kSpriteFragment);
-  for (gl::Program* p : {litProgram.get(), mirrorProgram.get(), unlitProgram.get(), spriteProgram.get()}) {
-    glUseProgram(p->id());
-    glUniform1i(p->uniform("uMainTex"), 0);
-  }
-  glUseProgram(mirrorProgram->id());
-  glUniform1i(mirrorProgram->uniform("uReflectionTex"), 1);
-  glUseProgram(0);
+namespace {
+// A program with its samplers bound to their texture units (the main texture 0, a reflection 1).
+std::unique_ptr<gl::Program> buildProgram(const char* name, const char* vertex, const std::string& fragment) {
+  auto p = std::make_unique<gl::Program>(name, vertex, fragment);
+  GLint current = 0;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+  glUseProgram(p->id());
+  glUniform1i(p->uniform("uMainTex"), 0);
+  if (const GLint reflection = p->uniform("uReflectionTex"); reflection >= 0) glUniform1i(reflection, 1);
+  glUseProgram(static_cast<GLuint>(current));
+  return p;
+}
+}  // namespace
+
+GlRenderer::Impl::Impl(Lighting& l)
+    : lighting(l),
+      litProgram([] { return buildProgram("lit", kMeshVertex, std::string("#version 330 core\n") + kLitFragment); }),
+      unlitProgram([] { return buildProgram("unlit", kMeshVertex, kUnlitFragment); }),
+      mirrorProgram([] {
+        return buildProgram("mirrorFloor", kMeshVertex, std::string("#version 330 core\n#define MIRROR 1\n") + kLitFragment);
+      }) {
+  spriteProgram = buildProgram("sprite", kSpriteVertex, kSpriteFragment);
 
   // The lane is seen at a grazing angle: anisotropic filtering keeps its boards sharp where
   // the graphics card does it for free.
@@ -226,7 +236,7 @@ GlRenderer::Impl::Impl(Lighting& l) : lighting(l) {
 }
 
 GlRenderer::Impl::~Impl() {
-  for (auto& [path, t] : resourceTextures) gl::deleteTexture(t);
+  for (auto& [path, t] : resourceTextures) gl::deleteTexture(t.texture);
   for (auto& [path, t] : pendingTextures) gl::deleteTexture(t);
   for (auto& [id, t] : runtimeTextures) gl::deleteTexture(t);
   for (auto& [path, m] : meshes) gl::deleteMesh(m);
@@ -239,18 +249,30 @@ GlRenderer::Impl::~Impl() {
 
 // --- resources --------------------------------------------------------------------------
 
+void GlRenderer::Impl::buildOneProgram() {
+  for (LazyProgram* p : {&litProgram, &unlitProgram, &mirrorProgram}) {
+    if (!p->built()) {
+      p->get();
+      return;
+    }
+  }
+}
+
 void GlRenderer::Impl::warnOnce(const std::string& key, const std::string& message) {
   if (warned.insert(key).second) logWarning(message);
 }
 
 const gl::Texture& GlRenderer::Impl::resourceTexture(const Resources* resources, const std::string& path) {
   const auto it = resourceTextures.find(path);
-  if (it != resourceTextures.end()) return it->second.name ? it->second : magenta;
+  if (it != resourceTextures.end()) {
+    it->second.lastUsed = frameNumber;
+    return it->second.texture.name ? it->second.texture : magenta;
+  }
 
   const std::string file = resources ? resources->tryResolve(path) : std::string();
   if (file.empty()) {
     warnOnce(path, "missing texture '" + path + "'" + (resources ? " (looked in " + resources->assetsDir() + ")" : ""));
-    resourceTextures.emplace(path, gl::Texture{});
+    resourceTextures.emplace(path, ResourceTexture{gl::Texture{}, frameNumber});
     return magenta;
   }
   // Decoded ahead on the worker (waited for if it is not done yet), or here and now.
@@ -259,42 +281,94 @@ const gl::Texture& GlRenderer::Impl::resourceTexture(const Resources* resources,
   return storeTexture(path, file, picture);
 }
 
+const gl::Texture* GlRenderer::Impl::readyTexture(const Resources* resources, const std::string& path) {
+  if (resourceTextures.contains(path) || !resources) return &resourceTexture(resources, path);
+  if (pictures.requested(path)) {
+    // Waited for when decoded ahead for the scene (it shows from the start); not when asked
+    // for here as it first showed.
+    if (onDemandPictures.contains(path) && !pictures.ready(path)) return nullptr;
+    return &resourceTexture(resources, path);
+  }
+  const std::string file = resources->tryResolve(path);
+  if (file.empty() || !isLargePicture(file)) return &resourceTexture(resources, path);
+  pictures.request(path, file);
+  onDemandPictures.insert(path);
+  return nullptr;
+}
+
 const gl::Texture& GlRenderer::Impl::storeTexture(const std::string& path, const std::string& file,
                                                   gl::Picture& picture) {
   gl::Texture t;  // stays empty (drawn magenta) when the picture is missing or unreadable
   if (picture.error.empty()) {
-    t = gl::uploadRgba(picture.rgba.data(), picture.width, picture.height, picture.hasAlpha);
+    t = gl::uploadLevels(picture.levels, picture.width, picture.height, picture.hasAlpha);
     if (!t.name) warnOnce(path, "texture " + file + " cannot be uploaded");
   } else {
-    warnOnce(path, "texture " + file + " " + picture.error);
+    warnOnce(path, picture.error);
   }
-  const gl::Texture& stored = resourceTextures.emplace(path, t).first->second;
+  picture.levels.clear();
+  picture.levels.shrink_to_fit();  // the GPU has its own copy
+  onDemandPictures.erase(path);
+  const gl::Texture& stored = resourceTextures.emplace(path, ResourceTexture{t, frameNumber}).first->second.texture;
   return stored.name ? stored : magenta;
 }
 
-void GlRenderer::Impl::preloadTextures(Scene& scene) {
-  const Resources* resources = scene.services().resources;
-  if (!resources) return;
-  auto want = [&](const std::string& path) {
-    if (path.empty() || resourceTextures.contains(path) || pictures.requested(path)) return;
-    const std::string file = resources->tryResolve(path);
-    if (!file.empty()) pictures.request(path, file);
-  };
+namespace {
+// Calls `use(path, shown)` for every picture the scene's renderers, images and particles name;
+// `shown` when the object is active. A renderer names the picture of the material it draws with
+// now (the game may have chosen another one as it started).
+template <typename Use>
+void visitScenePictures(Scene& scene, Use&& use) {
   auto visit = [&](auto& self, GameObject& obj) -> void {
+    const bool shown = obj.activeInHierarchy();
     for (const auto& c : obj.components()) {
       if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
-        want(r->initialMaterial().mainTexture().path);
+        const Material* m = r->sharedMaterial();
+        use((m ? *m : r->initialMaterial()).mainTexture().path, shown);
       } else if (auto* image = dynamic_cast<Image*>(c.get())) {
-        want(image->sprite);
+        use(image->sprite, shown);
       } else if (auto* raw = dynamic_cast<RawImage*>(c.get())) {
-        want(raw->texture);
+        use(raw->texture, shown);
       } else if (auto* particles = dynamic_cast<ParticleSystem*>(c.get())) {
-        want(particles->texture);
+        use(particles->texture, shown);
       }
     }
     for (Transform* child : obj.transform().children()) self(self, child->gameObject());
   };
   for (GameObject* root : scene.roots()) visit(visit, *root);
+}
+}  // namespace
+
+void GlRenderer::Impl::releaseUnusedTextures(Scene& scene) {
+  // Kept however long since drawn: what an active object names (a wall out of view now comes
+  // back into view as the camera turns, and reading it then would hold up that frame).
+  std::unordered_set<std::string> named;
+  visitScenePictures(scene, [&](const std::string& path, bool shown) {
+    if (shown && !path.empty()) named.insert(path);
+  });
+  bool released = false;
+  for (auto it = resourceTextures.begin(); it != resourceTextures.end();) {
+    const gl::Texture& t = it->second.texture;
+    if (t.name && static_cast<long>(t.width) * t.height >= kLargePicturePixels &&
+        frameNumber - it->second.lastUsed > kReleaseFrames && !named.contains(it->first)) {
+      gl::deleteTexture(it->second.texture);
+      it = resourceTextures.erase(it);  // read again when it is next drawn
+      released = true;
+    } else {
+      ++it;
+    }
+  }
+  if (released) releaseFreedMemory();
+}
+
+void GlRenderer::Impl::preloadTextures(Scene& scene) {
+  const Resources* resources = scene.services().resources;
+  if (!resources) return;
+  visitScenePictures(scene, [&](const std::string& path, bool shown) {
+    if (path.empty() || resourceTextures.contains(path) || pictures.requested(path)) return;
+    const std::string file = resources->tryResolve(path);
+    if (file.empty() || (!shown && isLargePicture(file))) return;
+    pictures.request(path, file);
+  });
 }
 
 void GlRenderer::Impl::uploadReadyTexture() {
@@ -302,6 +376,7 @@ void GlRenderer::Impl::uploadReadyTexture() {
   gl::Picture picture;
   if (!pictures.takeReady(path, picture)) return;
   if (!resourceTextures.contains(path)) storeTexture(path, path, picture);
+  if (pictures.pendingCount() == 0) releaseFreedMemory();  // the decoding's buffers, now all freed
 }
 
 const gl::Texture* GlRenderer::Impl::runtimeTexture(int id) const {
@@ -393,6 +468,8 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
   m.drawInterface(scene, width, height);
   m.texts.endFrame();
   m.uploadReadyTexture();
+  if (++m.frameNumber % 30 == 0) m.releaseUnusedTextures(scene);
+  m.buildOneProgram();  // the 3D programs not used yet, one a frame after the first picture
 
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) m.warnOnce("gl-error", "OpenGL reported error " + std::to_string(error) + " in a frame");
@@ -401,6 +478,14 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
 std::size_t GlRenderer::textPictureCount() const { return impl_->texts.size(); }
 
 std::size_t GlRenderer::meshDrawCount() const { return impl_->meshDraws; }
+
+std::vector<std::pair<std::string, std::size_t>> GlRenderer::residentTextures() const {
+  std::vector<std::pair<std::string, std::size_t>> out;
+  for (const auto& [path, t] : impl_->resourceTextures)
+    if (t.texture.name) out.emplace_back(path, gl::textureBytes(t.texture));
+  std::sort(out.begin(), out.end());
+  return out;
+}
 
 std::vector<unsigned char> GlRenderer::readPixels(unsigned framebuffer, int width, int height) const {
   std::vector<unsigned char> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
@@ -469,10 +554,11 @@ void GlRenderer::preloadTextureStart(const std::string& path, int width, int hei
   // Immutable storage where the driver has it: reserved, not filled, so this stays cheap.
   static const bool storage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
   if (storage) {
-    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
+    glTexStorage2D(GL_TEXTURE_2D, levels, gl::pictureFormat(hasAlpha), width, height);
   } else {
     for (int level = 0; level < levels; ++level) {
-      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, std::max(1, width >> level), std::max(1, height >> level), 0,
+      glTexImage2D(GL_TEXTURE_2D, level, static_cast<GLint>(gl::pictureFormat(hasAlpha)), std::max(1, width >> level),
+                   std::max(1, height >> level), 0,
                    GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     }
   }
@@ -502,7 +588,7 @@ void GlRenderer::preloadTextureDone(const std::string& path) {
     gl::deleteTexture(t);  // drawn before it was ready and read from its file meanwhile
     return;
   }
-  m.resourceTextures.emplace(path, t);
+  m.resourceTextures.emplace(path, Impl::ResourceTexture{t, m.frameNumber});
 }
 
 void GlRenderer::destroyTexture(int id) {

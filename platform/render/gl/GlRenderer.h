@@ -63,6 +63,10 @@ class GlRenderer : public RenderDevice {
   /// How many meshes the last frame drew, every camera's pass together (the mirror's too).
   std::size_t meshDrawCount() const;
 
+  /// The textures read from the assets that are on the GPU now, by resource path, with the bytes
+  /// each holds there (its levels together).
+  std::vector<std::pair<std::string, std::size_t>> residentTextures() const;
+
   /// RGBA pixels of the framebuffer `framebuffer`, `width` x `height`, bottom row first.
   std::vector<unsigned char> readPixels(unsigned framebuffer, int width, int height) const;
 

@@ -179,8 +179,9 @@ void GlRenderer::Impl::drawImage(const Image& image, Vec4 color, float canvasSca
       box.lo.y <= canvasArea.y + 1.0f && box.hi.y >= canvasArea.y + canvasArea.height - 1.0f) {
     marginFills.push_back(color);
   }
-  const gl::Texture& tex =
-      image.sprite.empty() ? white : resourceTexture(image.scene().services().resources, image.sprite);
+  const gl::Texture* ready = image.sprite.empty() ? &white : readyTexture(image.scene().services().resources, image.sprite);
+  if (!ready) return;  // a large picture still being decoded: shown from the frame it is ready
+  const gl::Texture& tex = *ready;
 
   if (image.preserveAspect && !image.sprite.empty() && tex.width > 0 && tex.height > 0) {
     // The largest box of the picture's shape inside the rectangle, centred.
@@ -292,7 +293,8 @@ void GlRenderer::Impl::drawRawImage(const RawImage& image, Vec4 color) {
       tex = &magenta;
     }
   } else if (!image.texture.empty()) {
-    tex = &resourceTexture(image.scene().services().resources, image.texture);
+    tex = readyTexture(image.scene().services().resources, image.texture);
+    if (!tex) return;  // a large picture still being decoded
   }
   const Rect& uv = image.uvRect;
   Vec2 uvLo(uv.x, uv.y), uvHi(uv.x + uv.width, uv.y + uv.height);

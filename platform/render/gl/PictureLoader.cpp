@@ -1,38 +1,44 @@
 #include "platform/render/gl/PictureLoader.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <chrono>
+#include <optional>
 #include <cstring>
+
+#include "platform/resources/ImageDecode.h"
 
 namespace kg::gl {
 
+std::vector<std::vector<unsigned char>> pictureLevels(const unsigned char* rgba, int width, int height) {
+  std::vector<std::vector<unsigned char>> levels;
+  const std::size_t row = static_cast<std::size_t>(width) * 4;
+  std::vector<unsigned char> flipped(row * static_cast<std::size_t>(height));
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(flipped.data() + row * static_cast<std::size_t>(height - 1 - y), rgba + row * static_cast<std::size_t>(y),
+                row);
+  }
+  levels.push_back(std::move(flipped));
+  for (int w = width, h = height; w > 1 || h > 1;) {
+    levels.push_back(halvePixels(levels.back().data(), w, h, 4));
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+  return levels;
+}
+
 Picture decodePicture(const std::string& file) {
   Picture p;
-  SDL_Surface* loaded = IMG_Load(file.c_str());
-  if (!loaded) {
-    p.error = std::string("cannot be read: ") + IMG_GetError();
+  DecodedImage image;
+  std::string error;
+  if (!decodeImageFile(file, image, error)) {
+    p.error = error;
     return p;
   }
-  p.hasAlpha = SDL_ISPIXELFORMAT_ALPHA(loaded->format->format) || SDL_HasColorKey(loaded);
-  if (SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0)) {
-    SDL_LockSurface(rgba);
-    // Rows may be padded; copy them tight for the upload.
-    p.width = rgba->w;
-    p.height = rgba->h;
-    p.rgba.resize(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) * 4);
-    for (int y = 0; y < rgba->h; ++y) {
-      std::memcpy(p.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) * 4,
-                  static_cast<const unsigned char*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
-                  static_cast<std::size_t>(rgba->w) * 4);
-    }
-    SDL_UnlockSurface(rgba);
-    SDL_FreeSurface(rgba);
-  } else {
-    p.error = std::string("cannot be converted: ") + SDL_GetError();
-  }
-  SDL_FreeSurface(loaded);
+  p.width = image.width;
+  p.height = image.height;
+  p.hasAlpha = image.hasAlpha;
+  p.levels = pictureLevels(image.rgba.data(), image.width, image.height);
   return p;
 }
 
@@ -43,28 +49,55 @@ PictureLoader::~PictureLoader() {
     wake_.notify_one();
   }
   if (thread_) SDL_WaitThread(thread_, nullptr);
-  for (auto& [file, promise] : queue_) promise.set_value(Picture{{}, 0, 0, true, "not decoded"});
+  for (Job& job : queue_) {
+    Picture none;
+    none.error = "not decoded";
+    job.promise.set_value(std::move(none));
+  }
 }
 
 void PictureLoader::request(const std::string& key, const std::string& file) {
   if (pending_.contains(key)) return;
   std::promise<Picture> promise;
-  pending_.emplace(key, promise.get_future().share());
+  pending_.emplace(key, promise.get_future());
   std::lock_guard<std::mutex> lock(mutex_);
   if (!thread_) thread_ = SDL_CreateThread(&PictureLoader::run, "pictures", this);
   if (!thread_) {  // no thread to be had: decode here and now
     promise.set_value(decodePicture(file));
     return;
   }
-  queue_.emplace_back(file, std::move(promise));
+  queue_.push_back({key, file, std::move(promise)});
   wake_.notify_one();
+}
+
+bool PictureLoader::ready(const std::string& key) const {
+  const auto it = pending_.find(key);
+  return it != pending_.end() && it->second.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
+
+void PictureLoader::taken(const std::string& key) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (decoded_.erase(key) > 0) wake_.notify_one();
 }
 
 bool PictureLoader::take(const std::string& key, Picture& out) {
   auto it = pending_.find(key);
   if (it == pending_.end()) return false;
+  std::optional<Job> job;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto q = queue_.begin(); q != queue_.end(); ++q) {
+      if (q->key != key) continue;
+      job = std::move(*q);
+      queue_.erase(q);
+      break;
+    }
+  }
+  // Still waiting its turn (the worker may be held back by pictures not taken yet): decoded here.
+  if (job) job->promise.set_value(decodePicture(job->file));
   out = it->second.get();
   pending_.erase(it);
+  taken(key);
   return true;
 }
 
@@ -74,6 +107,7 @@ bool PictureLoader::takeReady(std::string& key, Picture& out) {
     key = it->first;
     out = it->second.get();
     pending_.erase(it);
+    taken(key);
     return true;
   }
   return false;
@@ -86,15 +120,23 @@ int PictureLoader::run(void* self) {
 
 void PictureLoader::work() {
   for (;;) {
-    std::pair<std::string, std::promise<Picture>> job;
+    Job job;
     {
       std::unique_lock<std::mutex> lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      wake_.wait(lock, [&] {
+        return stopping_ || (!queue_.empty() && decoded_.size() < static_cast<std::size_t>(kAhead));
+      });
       if (stopping_) return;
       job = std::move(queue_.front());
       queue_.pop_front();
     }
-    job.second.set_value(decodePicture(job.first));
+    Picture picture = decodePicture(job.file);
+    {
+      // Counted before it is handed over, so a take right after it finds it counted.
+      std::lock_guard<std::mutex> lock(mutex_);
+      decoded_.insert(job.key);
+    }
+    job.promise.set_value(std::move(picture));
   }
 }
 

@@ -2,6 +2,7 @@
 // by concern (resources, scene passes, interface).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -43,9 +44,14 @@ struct GlRenderer::Impl {
   explicit Impl(Lighting& lighting);
   ~Impl();
 
-  // --- resources (Resources.cpp of the renderer) ---
-  /// The texture of a resource path, loaded on first use; magenta when missing.
+  // --- resources (GlRenderer.cpp) ---
+  /// The texture of a resource path, loaded on first use (waited for when it is being decoded
+  /// ahead); magenta when missing.
   const gl::Texture& resourceTexture(const Resources* resources, const std::string& path);
+  /// The same, except that a large picture not on the GPU yet is decoded on the worker and this
+  /// returns nullptr until it is ready (the interface leaves the element out for those frames
+  /// rather than hold up the frame).
+  const gl::Texture* readyTexture(const Resources* resources, const std::string& path);
   /// A run-time texture by id, or nullptr.
   const gl::Texture* runtimeTexture(int id) const;
   /// The texture a material property refers to, or `fallback` for an empty reference.
@@ -95,10 +101,28 @@ struct GlRenderer::Impl {
 
   Lighting& lighting;
 
-  std::unique_ptr<gl::Program> litProgram;
-  std::unique_ptr<gl::Program> unlitProgram;
-  std::unique_ptr<gl::Program> mirrorProgram;
+  /// A program built when first asked for (or by buildOneProgram), so the start-up screen,
+  /// which draws only the interface, does not wait for the 3D programs.
+  class LazyProgram {
+   public:
+    explicit LazyProgram(std::function<std::unique_ptr<gl::Program>()> make) : make_(std::move(make)) {}
+    gl::Program* get() {
+      if (!program_) program_ = make_();
+      return program_.get();
+    }
+    gl::Program* operator->() { return get(); }
+    bool built() const { return program_ != nullptr; }
+
+   private:
+    std::function<std::unique_ptr<gl::Program>()> make_;
+    std::unique_ptr<gl::Program> program_;
+  };
+  LazyProgram litProgram;
+  LazyProgram unlitProgram;
+  LazyProgram mirrorProgram;
   std::unique_ptr<gl::Program> spriteProgram;  // particles and the interface
+  /// Builds one program not built yet, if any: after the first picture, a frame at a time.
+  void buildOneProgram();
 
   GLuint repeatSampler = 0;  // scene textures: tiled, mipmapped
   GLuint clampSampler = 0;   // interface pictures: no wrap-around at the edges
@@ -106,7 +130,18 @@ struct GlRenderer::Impl {
   gl::Texture white, black, magenta, softDot;
   gl::Mesh cube;
 
-  std::unordered_map<std::string, gl::Texture> resourceTextures;
+  /// A texture read from the assets and the last frame that drew it.
+  struct ResourceTexture {
+    gl::Texture texture;
+    long lastUsed = 0;
+  };
+  std::unordered_map<std::string, ResourceTexture> resourceTextures;
+  /// Frames drawn (drawFrame calls), for the age of textures.
+  long frameNumber = 0;
+  /// Lets go of large textures no frame has drawn for kReleaseFrames and no active object of
+  /// `scene` names (checked every so often).
+  void releaseUnusedTextures(Scene& scene);
+  static constexpr long kReleaseFrames = 120;
   std::unordered_map<std::string, gl::Texture> pendingTextures;  // preloads still being filled
   std::unordered_map<int, gl::Texture> runtimeTextures;
   std::unordered_map<std::string, gl::Mesh> meshes;
@@ -128,13 +163,15 @@ struct GlRenderer::Impl {
 
   // --- pictures decoded ahead (GlRenderer.cpp) ---
   /// Starts decoding, on a worker, every picture the scene's renderers, images and particles
-  /// name (active or not) that is not loaded yet, so none is read in the frame that first
-  /// shows it. Once per scene.
+  /// name that is not loaded yet, so none is read in the frame that first shows it: all those
+  /// of active objects, and the small ones of inactive objects (a large one waits until it
+  /// shows). Once per scene.
   void preloadTextures(Scene& scene);
   /// Uploads at most one picture that has finished decoding: a few milliseconds a frame.
   void uploadReadyTexture();
   const gl::Texture& storeTexture(const std::string& path, const std::string& file, gl::Picture& picture);
   gl::PictureLoader pictures;
+  std::unordered_set<std::string> onDemandPictures;  // requested by readyTexture, not taken yet
   const Scene* preloadedScene = nullptr;
   std::string preloadedSceneName;
 };
