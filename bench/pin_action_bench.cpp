@@ -4,12 +4,14 @@
 // balls thrown by the player from behind the foul line, a swipe through the game's own input
 // and throw, over start places, leans, swipe speeds and both spin modes. Prints a table for
 // each: throws, strikes, pins per ball, splits among the balls that leave pins, pocket strikes
-// by entry angle, the leaves seen most often in each bin, and how often the head pin stood
-// though the ball met it. The physics feel of the lane, measured; not a speed figure.
+// and light strikes by entry angle, the leaves seen most often in each bin (as if every ball
+// came in on the 1-3 side), and how often the head pin stood though the ball met it. The physics feel of the lane, measured; not a speed figure.
 // KEGLARO_BENCH_SWEEPS=near or =thrown runs one sweep only.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +36,7 @@ struct Bin {
   const char* name;
   float lo, hi;  // |x| at the head pin
   int throws = 0, strikes = 0, pins = 0, splits = 0;
+  double degrees = 0;  // sum of the entry angles
 };
 
 /// One sweep's table, filled ball by ball.
@@ -41,12 +44,16 @@ struct Table {
   std::vector<Bin> bins = {{"< 0.4 (head-on)", 0.0f, 0.4f},  {"0.4 - 0.9 (pocket)", 0.4f, 0.9f},
                            {"  0.4 - 0.6", 0.4f, 0.6f},       {"  0.6 - 0.8", 0.6f, 0.8f},
                            {"  0.8 - 0.9", 0.8f, 0.9f},       {"0.9 - 1.5 (light)", 0.9f, 1.5f},
-                           {"1.5 - 2.5 (thin)", 1.5f, 2.5f}};
-  std::map<std::string, int> leaves[4];  // head-on, pocket, light, thin
-  std::map<float, std::pair<int, int>> pocketByAngle;  // entry angle: strikes, throws
+                           {"  0.9 - 1.1", 0.9f, 1.1f},       {"  1.1 - 1.3", 1.1f, 1.3f},
+                           {"  1.3 - 1.5", 1.3f, 1.5f},       {"1.5 - 2.5 (thin)", 1.5f, 2.5f}};
+  // The leaves seen in each bin: the four main bins and the fine ones on the light side, where
+  // the carry falls off.
+  static constexpr std::size_t kLeaveBins[] = {0, 1, 4, 6, 7, 8, 9};
+  std::map<std::string, int> leaves[std::size(kLeaveBins)];
+  std::map<float, std::pair<int, int>> pocketByAngle, lightByAngle;  // entry angle: strikes, throws
   int balls = 0;
-  int headPinStood = 0;
-  int pocketIn[2] = {0, 0}, pocketOut[2] = {0, 0};  // pocket hits heading to / away from the middle: strikes, throws  // the ball met the head pin (|x| < 1.2 at it) and it still stands
+  int headPinStood = 0;  // the ball met the head pin (|x| < 1.2 at it) and it still stands
+  int pocketIn[2] = {0, 0}, pocketOut[2] = {0, 0};  // pocket hits heading to / away from the middle: strikes, throws
 
   void add(const kgtest::PinOutcome& out, float degrees) {
     ++balls;
@@ -61,6 +68,7 @@ struct Table {
       b.strikes += strike;
       b.pins += out.pins;
       b.splits += split;
+      b.degrees += degrees;
     }
     if (ax >= 0.4f && ax < 0.9f) {
       int* side = degrees < 0.0f ? pocketOut : pocketIn;
@@ -70,31 +78,51 @@ struct Table {
       pocketByAngle[bucket].first += strike;
       ++pocketByAngle[bucket].second;
     }
-    const std::size_t mainBins[4] = {0, 1, 5, 6};  // bins[] of head-on, pocket, light, thin
-    for (int k = 0; k < 4 && !strike; ++k) {
-      if (ax >= bins[mainBins[k]].lo && ax < bins[mainBins[k]].hi) ++leaves[k][kgtest::leaveName(out.fallen)];
+    if (ax >= 0.9f && ax < 1.5f) {
+      const float bucket = std::round(degrees * 2.0f) / 2.0f;
+      lightByAngle[bucket].first += strike;
+      ++lightByAngle[bucket].second;
+    }
+    // Leaves as if every ball came in on the 1-3 side: a ball on the other side has its rack
+    // mirrored (2 and 3, 4 and 6, 7 and 10, 8 and 9 change places).
+    std::array<int, 10> fallen = out.fallen;
+    if (out.headPinX < 0.0f) {
+      static constexpr std::size_t kMirror[10] = {0, 2, 1, 5, 4, 3, 9, 8, 7, 6};
+      for (std::size_t pin = 0; pin < 10; ++pin) fallen[kMirror[pin]] = out.fallen[pin];
+    }
+    for (std::size_t k = 0; k < std::size(kLeaveBins) && !strike; ++k) {
+      const Bin& b = bins[kLeaveBins[k]];
+      if (ax >= b.lo && ax < b.hi) ++leaves[k][kgtest::leaveName(fallen)];
     }
   }
 
   void print(const char* title) const {
-    std::printf("\n%s: %d first balls\n| |x| at the head pin | throws | strikes | pins | splits among non-strikes |\n"
-                "|---|---|---|---|---|\n", title, balls);
+    std::printf("\n%s: %d first balls\n| |x| at the head pin | throws | strikes | pins | splits among non-strikes | mean entry |\n"
+                "|---|---|---|---|---|---|\n", title, balls);
     for (const Bin& b : bins) {
       const int non = b.throws - b.strikes;
-      std::printf("| %s | %d | %.0f %% | %.2f | %s |\n", b.name, b.throws,
-                  b.throws ? 100.0 * b.strikes / b.throws : 0.0,
+      std::printf("| %s | %d | %.0f %% (%d) | %.2f | %s | %.1f deg |\n", b.name, b.throws,
+                  b.throws ? 100.0 * b.strikes / b.throws : 0.0, b.strikes,
                   b.throws ? static_cast<double>(b.pins) / b.throws : 0.0,
-                  non ? (std::to_string(static_cast<int>(std::lround(100.0 * b.splits / non))) + " %").c_str() : "-");
+                  non ? (std::to_string(static_cast<int>(std::lround(100.0 * b.splits / non))) + " % (" +
+                         std::to_string(b.splits) + ")").c_str()
+                      : "-",
+                  b.throws ? b.degrees / b.throws : 0.0);
     }
-    std::printf("pocket strikes by entry angle:");
-    for (const auto& [degrees, n] : pocketByAngle)
-      std::printf(" %.1f deg %d of %d;", static_cast<double>(degrees), n.first, n.second);
-    std::printf("\n");
+    for (const auto& [side, byAngle] : {std::pair{"pocket", &pocketByAngle}, std::pair{"light", &lightByAngle}}) {
+      std::printf("%s strikes by entry angle:", side);
+      for (const auto& [degrees, n] : *byAngle)
+        std::printf(" %.1f deg %d of %d;", static_cast<double>(degrees), n.first, n.second);
+      std::printf("\n");
+    }
     std::printf("pocket strikes heading towards the middle %d of %d, away from it %d of %d\n", pocketIn[0], pocketIn[1],
                 pocketOut[0], pocketOut[1]);
     std::printf("head pin met by the ball (|x| < 1.2) and left standing: %d\n", headPinStood);
-    const char* names[4] = {"head-on leaves", "pocket leaves", "light leaves", "thin leaves"};
-    for (int k = 0; k < 4; ++k) top(leaves[k], names[k]);
+    for (std::size_t k = 0; k < std::size(kLeaveBins); ++k) {
+      std::string name = bins[kLeaveBins[k]].name;
+      name.erase(0, name.find_first_not_of(' '));
+      top(leaves[k], ("leaves " + name).c_str());
+    }
   }
 
   static void top(const std::map<std::string, int>& leaves, const char* title) {

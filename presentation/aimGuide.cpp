@@ -76,6 +76,8 @@ void copyCollider(kg::Scene& into, const kg::Collider& c) {
   copy->setFriction(c.friction());
   copy->setRestitution(c.restitution());
   copy->setRollingFriction(c.rollingFriction());
+  copy->setFrictionCombine(c.frictionCombine());
+  copy->setRestitutionCombine(c.restitutionCombine());
 }
 
 }  // namespace
@@ -158,6 +160,8 @@ void aimGuide::buildWorld() {
   shape.setFriction(realShape.friction());
   shape.setRestitution(realShape.restitution());
   shape.setRollingFriction(realShape.rollingFriction());
+  shape.setFrictionCombine(realShape.frictionCombine());
+  shape.setRestitutionCombine(realShape.restitutionCombine());
   ghostBall_ = &body;
   scene_->runStartHooks();
 }

@@ -1,5 +1,6 @@
 #include "platform/physics/Collider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -20,6 +21,16 @@ bool acceptable(bool ok, const Collider& c, const char* what, float value) {
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 }  // namespace
+
+float combineMaterial(float a, MaterialCombine ma, float b, MaterialCombine mb) {
+  switch (std::max(ma, mb)) {
+    case MaterialCombine::Average: return 0.5f * (a + b);
+    case MaterialCombine::Minimum: return std::min(a, b);
+    case MaterialCombine::Multiply: return a * b;
+    case MaterialCombine::Maximum: return std::max(a, b);
+  }
+  return 0.5f * (a + b);
+}
 
 Collider::~Collider() { leaveWorld(); }
 

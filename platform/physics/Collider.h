@@ -17,6 +17,15 @@ class WorldImpl;
 
 enum class ColliderShape { Box, Sphere, Capsule, ConvexHull };
 
+/// How a touching pair makes one value of two colliders' friction (or restitution): their mean,
+/// the smaller, the product or the larger. When the two ask for different ways, the one later
+/// in this list wins, so a collider can set its value against everything it meets (Minimum:
+/// its own value wherever the other's is higher) without touching any other pair.
+enum class MaterialCombine { Average, Minimum, Multiply, Maximum };
+
+/// One pair's value: the way the two colliders ask for, their two values.
+float combineMaterial(float a, MaterialCombine ma, float b, MaterialCombine mb);
+
 /// A shape on an object, in the object's local frame; the object's world scale applies. It
 /// belongs to the nearest Rigidbody on its object or an ancestor; without one it is static.
 /// A trigger reports overlaps (trigger enter/exit hooks) and never pushes anything; casts pass
@@ -29,16 +38,20 @@ class Collider : public Component {
 
   bool isTrigger() const { return trigger_; }
   void setTrigger(bool on);
-  /// Coulomb friction, >= 0 (default 0.6). Two colliders touching use the mean of theirs.
+  /// Coulomb friction, >= 0 (default 0.6). Two colliders touching combine theirs as
+  /// frictionCombine says (default the mean).
   float friction() const { return friction_; }
   void setFriction(float f);
-  /// Bounciness 0..1 (default 0); the mean of both colliders' applies.
+  /// Bounciness 0..1 (default 0); the pair's is combined as restitutionCombine says.
   float restitution() const { return restitution_; }
   void setRestitution(float r);
-  /// Resistance to rolling and to spinning in place, >= 0 (default 0); the mean of both
-  /// colliders' applies.
+  /// Resistance to rolling and to spinning in place, >= 0 (default 0); combined as friction is.
   float rollingFriction() const { return rollingFriction_; }
   void setRollingFriction(float f);
+  MaterialCombine frictionCombine() const { return frictionCombine_; }
+  void setFrictionCombine(MaterialCombine m) { frictionCombine_ = m; }
+  MaterialCombine restitutionCombine() const { return restitutionCombine_; }
+  void setRestitutionCombine(MaterialCombine m) { restitutionCombine_ = m; }
   /// Offset of the shape in the object's local frame (scaled with the object).
   Vec3 center() const { return center_; }
   void setCenter(Vec3 c);
@@ -64,6 +77,8 @@ class Collider : public Component {
   float friction_ = 0.6f;
   float restitution_ = 0.0f;
   float rollingFriction_ = 0.0f;
+  MaterialCombine frictionCombine_ = MaterialCombine::Average;
+  MaterialCombine restitutionCombine_ = MaterialCombine::Average;
   Vec3 center_{0.0f};
   PhysicsWorld* world_ = nullptr;
   detail::ColliderState* state_ = nullptr;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/physics/Collider.h"
@@ -23,7 +24,8 @@ using nlohmann::json;
   throw std::runtime_error("setting '" + std::string(key) + "' " + why);
 }
 
-constexpr std::string_view kColliderKeys[] = {"isTrigger", "friction", "restitution", "rollingFriction", "center"};
+constexpr std::string_view kColliderKeys[] = {"isTrigger",         "friction",           "restitution", "rollingFriction",
+                                              "frictionCombine", "restitutionCombine", "center"};
 
 /// Every key of the entry must be one the type knows (the loader's "type" aside); colliders
 /// also know the keys every collider has.
@@ -73,6 +75,19 @@ Vec3 vec3(const json& j, std::string_view key) { return vec3Of(j.at(std::string(
 
 bool has(const json& j, const char* key) { return j.contains(key); }
 
+MaterialCombine combineOf(const json& j, std::string_view key) {
+  const json& v = j.at(std::string(key));
+  static constexpr std::pair<std::string_view, MaterialCombine> kWays[] = {{"average", MaterialCombine::Average},
+                                                                           {"minimum", MaterialCombine::Minimum},
+                                                                           {"multiply", MaterialCombine::Multiply},
+                                                                           {"maximum", MaterialCombine::Maximum}};
+  if (v.is_string()) {
+    for (const auto& [name, way] : kWays)
+      if (v.get<std::string>() == name) return way;
+  }
+  bad(key, "must be \"average\", \"minimum\", \"multiply\" or \"maximum\", got " + v.dump());
+}
+
 void configureCollider(Collider& c, const json& j) {
   if (has(j, "isTrigger")) c.setTrigger(flag(j, "isTrigger"));
   if (has(j, "friction")) c.setFriction(atLeast(j, "friction", 0.0f, true));
@@ -82,6 +97,8 @@ void configureCollider(Collider& c, const json& j) {
     c.setRestitution(r);
   }
   if (has(j, "rollingFriction")) c.setRollingFriction(atLeast(j, "rollingFriction", 0.0f, true));
+  if (has(j, "frictionCombine")) c.setFrictionCombine(combineOf(j, "frictionCombine"));
+  if (has(j, "restitutionCombine")) c.setRestitutionCombine(combineOf(j, "restitutionCombine"));
   if (has(j, "center")) c.setCenter(vec3(j, "center"));
 }
 

@@ -29,7 +29,7 @@ constexpr float kSleepDelay = 0.5f;
 constexpr float kInsideDistance = 1e-4f;
 constexpr float kMaxRayLength = 1e5f;
 
-/// Mixes the two colliders' materials the way the usual game engines do: the mean.
+/// Mixes the two colliders' materials the way they ask for (the mean unless one says otherwise).
 bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                       const btCollisionObjectWrapper* w1, int, int) {
   const auto* a = static_cast<const ColliderState*>(w0->getCollisionShape()->getUserPointer());
@@ -37,9 +37,11 @@ bool combineMaterials(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, i
   if (!a || !b) return false;
   const Collider& ca = *a->collider;
   const Collider& cb = *b->collider;
-  cp.m_combinedFriction = 0.5f * (ca.friction() + cb.friction());
-  cp.m_combinedRestitution = 0.5f * (ca.restitution() + cb.restitution());
-  cp.m_combinedRollingFriction = 0.5f * (ca.rollingFriction() + cb.rollingFriction());
+  const MaterialCombine fa = ca.frictionCombine(), fb = cb.frictionCombine();
+  cp.m_combinedFriction = combineMaterial(ca.friction(), fa, cb.friction(), fb);
+  cp.m_combinedRestitution =
+      combineMaterial(ca.restitution(), ca.restitutionCombine(), cb.restitution(), cb.restitutionCombine());
+  cp.m_combinedRollingFriction = combineMaterial(ca.rollingFriction(), fa, cb.rollingFriction(), fb);
   cp.m_combinedSpinningFriction = cp.m_combinedRollingFriction;
   return true;
 }

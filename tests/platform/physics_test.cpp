@@ -3,6 +3,7 @@
 // explosions, component lifetimes and run-to-run determinism.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -289,6 +290,65 @@ TEST(PhysicsContacts, EveryBounceIsANewContact) {
   s.run(4.0f);
   EXPECT_GE(log.contacts.size(), 4u);
   EXPECT_NEAR(ball.transform().position().y, 0.85f, 0.02f);
+}
+
+// Each collider says how its friction and bounce mix with the other's; the later way in the
+// list (mean, smaller, product, larger) wins, and the pair's value is what the solver uses.
+TEST(PhysicsMaterials, TheWayEachColliderAsksForDecidesThePairsFrictionAndBounce) {
+  using M = MaterialCombine;
+  const struct {
+    float a;
+    M ma;
+    float b;
+    M mb;
+    float pair;
+  } ways[] = {{0.2f, M::Average, 0.6f, M::Average, 0.4f},  {0.2f, M::Minimum, 0.6f, M::Average, 0.2f},
+              {0.6f, M::Average, 0.2f, M::Minimum, 0.2f},  {0.5f, M::Multiply, 0.6f, M::Minimum, 0.3f},
+              {0.2f, M::Minimum, 0.6f, M::Maximum, 0.6f}};
+  for (const auto& w : ways) EXPECT_FLOAT_EQ(combineMaterial(w.a, w.ma, w.b, w.mb), w.pair);
+
+  // A block set sliding at 10 units/s stops after v^2 / (2 mu g): 0.6 against the floor's 0.05
+  // is 0.325 by the mean, 0.05 when the block asks for the smaller.
+  for (M way : {M::Average, M::Minimum}) {
+    SCOPED_TRACE(static_cast<int>(way));
+    PhysicsScene s;
+    s.floor(0.05f);
+    GameObject& g = s.object("block", {0.0f, 0.25f, 0.0f});
+    auto& box = g.addComponent<BoxCollider>();
+    box.setSize({1.0f, 0.5f, 1.0f});
+    box.setFriction(0.6f);
+    box.setFrictionCombine(way);
+    auto& rb = g.addComponent<Rigidbody>();
+    rb.setMass(1.0f);
+    s.run(0.2f);
+    rb.setVelocity({0.0f, 0.0f, 10.0f});
+    s.run(3.0f);
+    const float mu = way == M::Average ? 0.325f : 0.05f;
+    EXPECT_NEAR(rb.position().z, 100.0f / (2.0f * mu * 77.2f), 0.15f * 100.0f / (2.0f * mu * 77.2f));
+  }
+
+  // A ball of restitution 0.8 dropped on a dead floor: by the larger it comes back up to 0.64 of
+  // its drop, by the mean (0.4) to 0.16, by the smaller not at all.
+  const struct {
+    M way;
+    float rise;
+  } bounces[] = {{M::Maximum, 0.64f}, {M::Average, 0.16f}, {M::Minimum, 0.0f}};
+  for (const auto& bounce : bounces) {
+    SCOPED_TRACE(static_cast<int>(bounce.way));
+    PhysicsScene s;
+    s.floor();
+    Rigidbody& ball = s.ball({0.0f, 4.85f, 0.0f});
+    auto* sphere = ball.gameObject().getComponent<SphereCollider>();
+    sphere->setRestitution(0.8f);
+    sphere->setRestitutionCombine(bounce.way);
+    s.run(0.45f);  // it has met the floor (4 units take 0.32 s)
+    float top = 0.0f;
+    for (int k = 0; k < 60; ++k) {
+      s.run(kStep);
+      top = std::max(top, ball.position().y - 0.85f);
+    }
+    EXPECT_NEAR(top, 4.0f * bounce.rise, 0.25f);
+  }
 }
 
 TEST(PhysicsTriggers, BodyPassingThroughAStaticTriggerEntersAndExitsOnceOnBothSides) {
@@ -753,13 +813,15 @@ TEST(PhysicsTypes, SceneSettingsConfigureTheComponentsAndBadValuesNameTheKey) {
 
   auto box = make("BoxCollider",
                   R"({"size":[2,3,4],"center":[0,1,0],"isTrigger":true,"friction":0.1,"restitution":0.67,
-                      "rollingFriction":0.01})");
+                      "rollingFriction":0.01,"frictionCombine":"minimum","restitutionCombine":"maximum"})");
   const auto& b = static_cast<const BoxCollider&>(*box);
   EXPECT_EQ(b.size(), Vec3(2, 3, 4));
   EXPECT_EQ(b.center(), Vec3(0, 1, 0));
   EXPECT_TRUE(b.isTrigger());
   EXPECT_FLOAT_EQ(b.restitution(), 0.67f);
   EXPECT_FLOAT_EQ(b.rollingFriction(), 0.01f);
+  EXPECT_EQ(b.frictionCombine(), MaterialCombine::Minimum);
+  EXPECT_EQ(b.restitutionCombine(), MaterialCombine::Maximum);
   auto cap = make("CapsuleCollider", R"({"radius":0.3,"height":2.5,"direction":2})");
   EXPECT_EQ(static_cast<const CapsuleCollider&>(*cap).direction(), 2);
   auto sphere = make("SphereCollider", R"({"radius":0.85})");
@@ -779,6 +841,7 @@ TEST(PhysicsTypes, SceneSettingsConfigureTheComponentsAndBadValuesNameTheKey) {
       {"Rigidbody", R"({"weight":3})", "'weight'"},
       {"BoxCollider", R"({"size":[1,-1,1]})", "'size'"},
       {"BoxCollider", R"({"restitution":1.5})", "'restitution'"},
+      {"BoxCollider", R"({"frictionCombine":"mean"})", "'frictionCombine'"},
       {"SphereCollider", R"({"radius":-1})", "'radius'"},
       {"CapsuleCollider", R"({"direction":3})", "'direction'"},
       {"ConvexHullCollider", R"({"points":[[0,0,0],[1,0,0],[0,1,0]]})", "'points'"},

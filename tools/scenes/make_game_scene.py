@@ -114,9 +114,11 @@ def pins():
 
 
 # Pin, ball and deck physics, tuned against a real lane with the pin-action bench
-# (bench/pin_action_bench.cpp): pocket hits strike about three times in four and fall off
-# towards light and high hits, head-on hits leave splits. Pairs of colliders mix their friction
-# and restitution as the mean of the two (platform/physics), so each value is one side of a pair.
+# (bench/pin_action_bench.cpp): pocket hits strike about four times in five and fall off
+# gradually towards light and thin hits and towards head-on hits, head-on hits leave splits.
+# Pairs of colliders mix their friction and restitution as the mean of the two (platform/physics)
+# unless one of them asks for another way (the ball's "minimum" below), so each value is one side
+# of a pair.
 PHYSICS = {
     # 3 lb 6 oz, the lightest a real pin may be; with the 16 lb ball below, 4.7 to 1.
     "pin_mass": 1.55,
@@ -126,24 +128,35 @@ PHYSICS = {
     # deck still has the speed to take the next one down (the 4-7 and 6-10 carried, messengers).
     "pin_drag": 0.02,
     "pin_angular_drag": 0.05,
-    # Pin against pin 0.65, and with the slick lane's 0.01 about 0.33 against the deck and the
-    # ball: a pin driven into a neighbour glances off it often enough that a ball full on the
-    # head pin sends the 2 and 3 past the 4 and 6 and leaves splits (7-10, 4-7-10, 6-7-10), yet
-    # grips enough to carry the 5 and the back row on a pocket hit. With 0.5 the pocket carried
-    # two balls in three; with 0.8 every neighbour was carried and only corner pins were left.
+    # Pin against pin 0.65, and with the slick lane's 0.01 about 0.33 against the deck: a pin
+    # driven into a neighbour glances off it often enough that a ball full on the head pin sends
+    # the 2 and 3 past the 4 and 6 and leaves splits (2-7, 4-7-10, 7-10), yet grips enough to
+    # carry the 5 and the back row on a pocket hit. With 0.5 the pocket carried two balls in
+    # three; with 0.75 head-on hits left fewer splits and light hits carried little better.
     "pin_friction": 0.65,
-    # Pin against pin 0.65: lively, a little under a new pin's 0.7, so a pin driven into a
-    # neighbour takes it along rather than rebounding off it and leaving it standing.
-    "pin_restitution": 0.65,
+    # Pin against pin 0.72, a lively new pin (a real one is 0.5 to 0.7): a pin driven into a
+    # neighbour takes it along, and a ball full on the head pin sends the 2 and 3 flying past the
+    # 4 and 6 often enough to leave splits. Against the deck about 0.4, the kickbacks about 0.6.
+    "pin_restitution": 0.72,
     # A 16 lb ball (7.3 kg): heavy enough against the pins to drive through the pocket to the
     # 5 pin instead of bouncing off the head pin towards the gutter.
     "ball_mass": 7.3,
     "ball_drag": 0.05,
-    # The ball slides all the way (its body does not turn), so it and the oiled lane are slick.
-    "ball_friction": 0.01,
-    # With the pins' 0.65, ball against pin about 0.52: the ball's coverstock takes some of the
-    # blow, so the ball deflects less off the head pin and keeps its line to the 5 pin.
-    "ball_restitution": 0.4,
+    # The ball's grip on a pin, the pins' own 0.65: a head pin met off-centre is dragged along
+    # the ball's path instead of squirted aside, and the ball is held on its line instead of
+    # deflecting past the 5 pin, so a light hit still carries fairly often and the carry falls
+    # off gradually (with the mean, 0.33, a ball 0.9 to 1.1 off the head pin struck one time in
+    # fourteen and mostly left the 5-8). "minimum": against anything slicker the other's value
+    # holds, so on the oiled lane and in the gutters the ball slides as before (0.01), all the
+    # way to the pit.
+    "ball_friction": 0.65,
+    "ball_friction_combine": "minimum",
+    # Ball against pin 0.2, again the smaller of the two: the ball's coverstock and its weight
+    # take the blow, so the ball gives the head pin less of a kick sideways and deflects less.
+    # With 0.52 the light side fell off a cliff; with nothing (0) pocket hits 0.6 to 0.8 off
+    # the head pin carried one in two.
+    "ball_restitution": 0.2,
+    "ball_restitution_combine": "minimum",
     "lane_friction": 0.01,
     "lane_restitution": 0.1,
     # The side walls beside the deck: pins come back off them onto the deck (the kickbacks).
@@ -478,7 +491,8 @@ def world():
             {"type": "Rigidbody", "mass": PHYSICS["ball_mass"], "freezeRotation": True, "ccd": True,
              "drag": PHYSICS["ball_drag"], "angularDrag": 0.05},
             {"type": "SphereCollider", "radius": BALL_RADIUS, "friction": PHYSICS["ball_friction"],
-             "restitution": PHYSICS["ball_restitution"]},
+             "restitution": PHYSICS["ball_restitution"], "frictionCombine": PHYSICS["ball_friction_combine"],
+             "restitutionCombine": PHYSICS["ball_restitution_combine"]},
             {"type": "AudioSource"},
             {"type": "mainScript", "layerMaskGround": 1 << LAYER_GROUND,
              "groundTextureArray": ["Textures/floor0", "Textures/floor1", "Textures/floor2", "Textures/floor3"],
