@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/FrameProbe.h"
 #include "platform/core/Log.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/MeshRenderer.h"
@@ -253,6 +254,7 @@ const gl::Texture& GlRenderer::Impl::resourceTexture(const Resources* resources,
     return magenta;
   }
   // Decoded ahead on the worker (waited for if it is not done yet), or here and now.
+  probe::Scope p("texture load on first draw", true);
   gl::Picture picture;
   if (!pictures.take(path, picture)) picture = gl::decodePicture(file);
   return storeTexture(path, file, picture);
@@ -386,17 +388,28 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
     m.preloadedSceneName = scene.name();
     m.preloadTextures(scene);
   }
-  for (Camera* c : cameras) m.renderCamera(*c);
+  probe::finishHook = [] { glFinish(); };
+  for (Camera* c : cameras) {
+    probe::Scope p(c->targetTexture() != 0 ? "3D to texture" : "3D", true);
+    m.renderCamera(*c);
+  }
 
-  m.drawInterface(scene, width, height);
+  {
+    probe::Scope p("interface", true);
+    m.drawInterface(scene, width, height);
+  }
   m.texts.endFrame();
-  m.uploadReadyTexture();
+  {
+    probe::Scope p("texture upload", true);
+    m.uploadReadyTexture();
+  }
 
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) m.warnOnce("gl-error", "OpenGL reported error " + std::to_string(error) + " in a frame");
 }
 
 std::size_t GlRenderer::textPictureCount() const { return impl_->texts.size(); }
+std::size_t GlRenderer::textRasterCount() const { return impl_->texts.rasterCount(); }
 
 std::vector<unsigned char> GlRenderer::readPixels(unsigned framebuffer, int width, int height) const {
   std::vector<unsigned char> px(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
