@@ -12,6 +12,7 @@
 #include "game/GameApp.h"
 #include "game/GameTypes.h"
 #include "game/mainScript.h"
+#include "platform/core/Log.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/window/Window.h"
 
