@@ -77,8 +77,8 @@ class GlRenderer : public RenderDevice {
   void preloadTextureRows(const std::string& path, int level, int y, int width, int count,
                           const unsigned char* rgba) override;
   void preloadTextureDone(const std::string& path) override;
-  /// Up to about a millisecond of a frame goes to the texts asked for, at the size they show
-  /// at rest; the rest wait for the next frames.
+  /// Up to about half a millisecond of a frame goes to the texts asked for (at least one), at
+  /// the size they show at rest; the rest wait for the next frames.
   void prepareTexts(GameObject& root) override;
 
   struct Impl;

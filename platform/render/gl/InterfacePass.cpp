@@ -344,9 +344,9 @@ void GlRenderer::prepareTexts(GameObject& root) {
 }
 
 void GlRenderer::Impl::prepareQueuedTexts(Scene& scene) {
-  // About a millisecond a frame, and at least one text, so a screen of texts is ready within
-  // the few frames of the transition before it.
-  constexpr double kBudgetMs = 1.0;
+  // Half a millisecond a frame, and at least one text: a screen's few texts are ready well
+  // within the twenty-odd frames of the transition before it.
+  constexpr double kBudgetMs = 0.5;
   const auto start = std::chrono::steady_clock::now();
   bool madeOne = false;
   while (!textsToPrepare.empty()) {
