@@ -328,7 +328,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   glBlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(m.window);
-  if (options.spreadRendererThreads && gl::softwareRenderer()) m.rendererThreads = spreadRendererThreads();
+  if (options.spreadRendererThreads && gl::softwareRenderer()) {
+    m.rendererThreads = spreadRendererThreads();
+    std::string where;
+    for (int processor : m.rendererThreads) where += (where.empty() ? "" : ", ") + std::to_string(processor);
+    if (!where.empty()) logInfo("software renderer: each drawing thread kept to a processor (" + where + ")");
+  }
   SDL_StartTextInput();
   m.lastFrame = m.lastPresent = SDL_GetPerformanceCounter();
   return w;
