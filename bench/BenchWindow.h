@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/window/Window.h"
@@ -14,6 +15,8 @@ inline std::unique_ptr<kg::Window> openBenchWindow(benchmark::State& state, int 
   options.height = height;
   options.vsync = false;
   options.targetFps = 0;
+  // KEGLARO_BENCH_NO_SPREAD=1: the software renderer's threads where the system puts them.
+  options.spreadRendererThreads = !std::getenv("KEGLARO_BENCH_NO_SPREAD");
   try {
     return kg::Window::open(options);
   } catch (const kg::WindowError& e) {

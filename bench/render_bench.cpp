@@ -25,6 +25,7 @@
 #include "platform/app/Application.h"
 #include "platform/audio/Audio.h"
 #include "platform/audio/MixerBackend.h"
+#include "platform/core/FrameProbe.h"
 #include "platform/core/Log.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/window/Window.h"
@@ -46,6 +47,98 @@ double processCpuMs() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// KEGLARO_BENCH_BREAKDOWN=1 times the stages of every frame (2: the renderer's stages wait for
+// the driver, so the drawing is counted in its stage) and lists where the worst frames went.
+struct FrameBreakdown {
+  double ms = 0;
+  int index = 0;
+  std::string screen;
+  std::vector<std::pair<std::string_view, double>> stages;
+};
+std::vector<FrameBreakdown> breakdowns;
+
+void startBreakdown() {
+  const char* mode = std::getenv("KEGLARO_BENCH_BREAKDOWN");
+  kg::probe::enabled = mode && *mode && *mode != '0';
+  kg::probe::finishGl = mode && std::string(mode) == "2";
+  kg::probe::table().clear();
+  breakdowns.clear();
+}
+
+// Run time and time waiting for a processor (ms) of every thread of the process, summed, from
+// the scheduler's own counters, and the run time of the busiest thread other than this one.
+struct SchedTimes {
+  double run = 0, wait = 0;
+};
+std::map<std::string, SchedTimes> schedNow() {
+  std::map<std::string, SchedTimes> out;
+  for (const auto& t : fs::directory_iterator("/proc/self/task")) {
+    std::FILE* f = std::fopen((t.path() / "schedstat").c_str(), "r");
+    if (!f) continue;
+    unsigned long long run = 0, wait = 0;
+    if (std::fscanf(f, "%llu %llu", &run, &wait) == 2) out[t.path().filename().string()] = {run / 1e6, wait / 1e6};
+    std::fclose(f);
+  }
+  return out;
+}
+std::map<std::string, SchedTimes> lastSched;
+
+void keepBreakdown(double ms, int index, const std::string& screen) {
+  if (!kg::probe::enabled) return;
+  if (std::getenv("KEGLARO_BENCH_SCHED")) {
+    const auto now = schedNow();
+    double run = 0, wait = 0, worker0 = 0, worker1 = 0, mainRun = 0, mainWait = 0;
+    const std::string self = std::to_string(::getpid());
+    int k = 0;
+    for (const auto& [tid, t] : now) {
+      const SchedTimes before = lastSched.count(tid) ? lastSched[tid] : SchedTimes{t.run, t.wait};
+      run += t.run - before.run;
+      wait += t.wait - before.wait;
+      if (tid == self) {
+        mainRun = t.run - before.run;
+        mainWait = t.wait - before.wait;
+      } else if (t.run - before.run > 0.05) {
+        (k++ == 0 ? worker0 : worker1) += t.run - before.run;
+      }
+    }
+    lastSched = now;
+    static std::vector<std::string> names;  // kept alive: the table holds views
+    kg::probe::add("sched: all threads run", run);
+    kg::probe::add("sched: all threads wait for cpu", wait);
+    kg::probe::add("sched: main run", mainRun);
+    kg::probe::add("sched: main wait", mainWait);
+    kg::probe::add("sched: worker A run", worker0);
+    kg::probe::add("sched: worker B run", worker1);
+  }
+  breakdowns.push_back({ms, index, screen, kg::probe::table()});
+  kg::probe::table().clear();
+}
+
+void printBreakdown(const char* what, std::size_t worstCount) {
+  if (!kg::probe::enabled || breakdowns.empty()) return;
+  if (std::getenv("KEGLARO_BENCH_SERIES")) {
+    std::printf("%s series:", what);
+    for (const FrameBreakdown& b : breakdowns) std::printf(" %.0f", b.ms);
+    std::printf("\n");
+  }
+  std::vector<FrameBreakdown> sorted = breakdowns;
+  std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.ms > b.ms; });
+  std::printf("%s: the %zu worst frames of %zu\n", what, std::min(worstCount, sorted.size()), sorted.size());
+  for (std::size_t i = 0; i < std::min(worstCount, sorted.size()); ++i) {
+    std::printf("  frame %3d %6.1f ms %-10s", sorted[i].index, sorted[i].ms, sorted[i].screen.c_str());
+    for (const auto& [name, ms] : sorted[i].stages)
+      if (ms >= 0.3) std::printf(" | %s %.1f", std::string(name).c_str(), ms);
+    std::printf("\n");
+  }
+  // The median frame's stages, for comparison.
+  const FrameBreakdown& mid = sorted[sorted.size() / 2];
+  std::printf("  median frame %d %.1f ms:", mid.index, mid.ms);
+  for (const auto& [name, ms] : mid.stages)
+    if (ms >= 0.3) std::printf(" | %s %.1f", std::string(name).c_str(), ms);
+  std::printf("\n");
+  kg::probe::enabled = false;
 }
 
 // Args: width, height, mirror (0 off, 1 on).
@@ -88,6 +181,7 @@ void BM_GameFrame(benchmark::State& state) {
     app.runFor(2.0f);
     for (int i = 0; i < 5; ++i) app.frame(kg::Application::kHeadlessFrameTime);
 
+    startBreakdown();
     const double cpuStart = processCpuMs();
     std::size_t draws = 0;
     for (auto _ : state) {
@@ -95,7 +189,9 @@ void BM_GameFrame(benchmark::State& state) {
       app.frame(kg::Application::kHeadlessFrameTime);
       frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
       draws += renderer.meshDrawCount();
+      keepBreakdown(frameMs.back(), static_cast<int>(frameMs.size()) - 1, keglaro::mainScript::curScreen);
     }
+    printBreakdown(("game frame " + std::to_string(width) + (mirrorOn ? " mirror" : " no mirror")).c_str(), 8);
     if (!frameMs.empty()) {
       // Meshes drawn a frame, the mirror's pass included.
       state.counters["mesh_draws"] = static_cast<double>(draws) / static_cast<double>(frameMs.size());
@@ -183,6 +279,7 @@ void BM_HelpScreenFirstFrames(benchmark::State& state) {
     kg::WindowOptions windowOptions;
     windowOptions.vsync = false;
     windowOptions.targetFps = 0;
+    windowOptions.spreadRendererThreads = !std::getenv("KEGLARO_BENCH_NO_SPREAD");
     std::unique_ptr<kg::Window> window;
     try {
       window = kg::Window::open(windowOptions);
@@ -205,14 +302,17 @@ void BM_HelpScreenFirstFrames(benchmark::State& state) {
                        " call startGame\n");
     double worstMs = 0;
     bool sawHelp = false;
+    startBreakdown();
     for (int i = 0; i < 90; ++i) {
       const auto start = std::chrono::steady_clock::now();
       app.frame(1.0f / 60.0f);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+      keepBreakdown(ms, i, keglaro::mainScript::curScreen);
       if (keglaro::mainScript::curScreen == "Help") sawHelp = true;
       worstMs = std::max(worstMs, ms);
       if (std::getenv("KEGLARO_BENCH_VERBOSE") && ms > 25) std::printf("frame %d %.1f ms %s\n", i, ms, keglaro::mainScript::curScreen.c_str());
     }
+    printBreakdown("menu to help", 12);
     if (!sawHelp) state.SkipWithError("the help screen never showed");
     worst.push_back(worstMs);
     state.SetIterationTime(worstMs / 1000.0);

@@ -8,6 +8,7 @@
 #include "platform/core/EventLog.h"
 #include "platform/core/Log.h"
 #include "platform/core/Math.h"
+#include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Registry.h"
 #include "platform/scene/Scene.h"
@@ -152,6 +153,8 @@ void mainScript::switchScreen(std::string targetScreen) {
   if (btnAnimValue == 1) btnAnimValue = 0;
   btnAnimTarget = 1;
   prevScreen = curScreen;
+  // Its texts' pictures are made while the current screen goes out, not in its first frame.
+  kg::prepareTexts(*screensObjArray[screensNameArray.at(targetScreen)]);
   screenToGoAfterMenuAnim = std::move(targetScreen);
 }
 
@@ -162,6 +165,7 @@ void mainScript::switchToPrevScreen() {
   }
   if (btnAnimValue == 1) btnAnimValue = 0;
   btnAnimTarget = 1;
+  kg::prepareTexts(*screensObjArray[screensNameArray.at(prevScreen)]);
   screenToGoAfterMenuAnim = prevScreen;
 }
 

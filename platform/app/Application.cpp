@@ -8,6 +8,7 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/audio/Audio.h"
+#include "platform/core/FrameProbe.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -174,33 +175,52 @@ void Application::frame(float realDt) {
   if (!scene) return;
 
   // 3. Start hooks of what came alive.
-  scene->runStartHooks();
+  {
+    probe::Scope p("start hooks");
+    scene->runStartHooks();
+  }
 
   // 4. Fixed steps of physics.
   const int steps = clock_.fixedStepsThisFrame();
   for (int s = 0; s < steps; ++s) {
-    scene->runPhysicsStepHooks();
+    {
+      probe::Scope p("physics-step hooks");
+      scene->runPhysicsStepHooks();
+    }
+    probe::Scope p("physics step");
     physics_->step(Clock::kFixedDeltaTime);
   }
   physics_->setStepFraction(clock_.stepFraction());
 
   // 5. Frame hooks.
-  scene->runFrameHooks();
+  {
+    probe::Scope p("frame hooks");
+    scene->runFrameHooks();
+  }
 
   // 6. Timers and routines that are due.
-  scene->timers().advance(clock_.time());
-  scene->routines().advance(clock_.time(), clock_.realtimeSinceStartup());
+  {
+    probe::Scope p("timers+routines");
+    scene->timers().advance(clock_.time());
+    scene->routines().advance(clock_.time(), clock_.realtimeSinceStartup());
+  }
 
   // 7. Animators, particles, audio.
-  advanceAnimators(*scene, clock_.deltaTime());
-  advanceParticles(*scene, clock_.deltaTime(), clock_.unscaledDeltaTime());
-  audio_->update(clock_.unscaledDeltaTime());
-  advanceSceneLoad();
+  {
+    probe::Scope p("animators+particles+audio");
+    advanceAnimators(*scene, clock_.deltaTime());
+    advanceParticles(*scene, clock_.deltaTime(), clock_.unscaledDeltaTime());
+    audio_->update(clock_.unscaledDeltaTime());
+    advanceSceneLoad();
+  }
 
   // 8. The picture, then end-of-frame routines.
   if (presenter_) {
     physics_->showDrawnPoses();
-    presenter_->present(*scene);
+    {
+      probe::Scope p("present");
+      presenter_->present(*scene);
+    }
     physics_->showSimulatedPoses();
     for (auto it = screenshotsDue_.begin(); it != screenshotsDue_.end();) {
       if (clock_.realtimeSinceStartup() + 1e-6f >= it->seconds) {

@@ -60,6 +60,10 @@ void setInvertCulling(bool inverted) {
   if (RenderDevice* device = renderDevice()) device->setInvertCulling(inverted);
 }
 
+void prepareTexts(GameObject& root) {
+  if (RenderDevice* device = renderDevice()) device->prepareTexts(root);
+}
+
 float verticalFovForHorizontal(float horizontalDeg, float aspect) {
   assert(aspect > 0 && "aspect must be positive");
   const double half = 0.5 * static_cast<double>(horizontalDeg) * kDeg2Rad;

@@ -13,6 +13,7 @@ namespace kg {
 
 class Scene;
 class Camera;
+class GameObject;
 struct MeshData;
 
 /// The drawing side of cameras and run-time textures. The window's renderer installs itself;
@@ -46,6 +47,10 @@ class RenderDevice {
   virtual void preloadTextureRows(const std::string& /*path*/, int /*level*/, int /*y*/, int /*width*/,
                                   int /*count*/, const unsigned char* /*rgba*/) {}
   virtual void preloadTextureDone(const std::string& /*path*/) {}
+  /// The interface texts under `root` (shown or not) are about to show: the device makes their
+  /// pictures in the frames before, a few at a time, so the frame that first shows them does not
+  /// make them all at once. Devices without text pictures ignore it.
+  virtual void prepareTexts(GameObject& /*root*/) {}
 };
 
 /// Installs the device cameras draw with (not owned; nullptr removes it).
@@ -59,6 +64,8 @@ int createPictureTexture(int width, int height, const unsigned char* rgba);
 void destroyRuntimeTexture(int id);
 /// See RenderDevice::setInvertCulling; nothing happens without a device.
 void setInvertCulling(bool inverted);
+/// See RenderDevice::prepareTexts; nothing happens without a device.
+void prepareTexts(GameObject& root);
 
 /// Mixed into a Component that wants to know when a camera is about to draw its object's
 /// renderers: told once per camera pass in which one of them is in view (and its layer in the

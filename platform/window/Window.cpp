@@ -6,6 +6,7 @@
 #ifdef __linux__
 #include <dlfcn.h>
 #include <link.h>
+#include <sched.h>
 #endif
 
 #include <algorithm>
@@ -13,9 +14,12 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <string_view>
 #include <vector>
 
+#include "platform/core/FrameProbe.h"
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/gl/GlCommon.h"
@@ -51,6 +55,43 @@ void keepGraphicsDriversLoaded() {
 #endif
 }
 
+// Mesa's software renderer draws with worker threads named "llvmpipe-N", made with the
+// context. The system tends to wake them on the processor of the thread that woke them and
+// leaves them there while they keep busy, so two of them can share a processor for a whole
+// frame while another one idles: on two processors such a frame takes twice as long. Each
+// worker is kept to its own processor of those this thread may use (worker N to the N-th,
+// round the list); the game's own threads stay free. Returns the processor given to each.
+std::vector<int> spreadRendererThreads() {
+  std::vector<int> given;
+#ifdef __linux__
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0) return given;
+  std::vector<int> processors;
+  for (int c = 0; c < CPU_SETSIZE; ++c)
+    if (CPU_ISSET(c, &allowed)) processors.push_back(c);
+  if (processors.size() < 2) return given;
+  std::error_code ec;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    std::ifstream commFile(task.path() / "comm");
+    std::string comm;
+    std::getline(commFile, comm);
+    constexpr std::string_view kPrefix = "llvmpipe-";
+    if (comm.rfind(kPrefix, 0) != 0 || comm.size() == kPrefix.size()) continue;
+    const std::string number = comm.substr(kPrefix.size());
+    if (number.find_first_not_of("0123456789") != std::string::npos) continue;
+    const int worker = std::stoi(number);
+    const int processor = processors[static_cast<std::size_t>(worker) % processors.size()];
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    const pid_t tid = static_cast<pid_t>(std::stol(task.path().filename().string()));
+    if (sched_setaffinity(tid, sizeof(one), &one) == 0) given.push_back(processor);
+  }
+#endif
+  return given;
+}
+
 // Samples a pixel at most on a software renderer (llvmpipe). Measured on the game's throw at
 // 540 x 960 (keglaro_render_bench), 4 samples cost llvmpipe more than the whole frame without
 // them, so a software renderer draws without; a GPU gets `WindowOptions::samples`.
@@ -64,6 +105,7 @@ struct Window::Impl {
   bool videoStarted = false;
   std::unique_ptr<GlRenderer> renderer;
   int targetFps = 60;
+  std::vector<int> rendererThreads;  // the processor of each software-renderer thread
 
   // The offscreen picture every frame is drawn into: multisampled, then resolved into the
   // plain picture that is shown and read for screenshots.
@@ -288,6 +330,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   glBlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(m.window);
+  if (options.spreadRendererThreads && gl::softwareRenderer()) {
+    m.rendererThreads = spreadRendererThreads();
+    std::string where;
+    for (int processor : m.rendererThreads) where += (where.empty() ? "" : ", ") + std::to_string(processor);
+    if (!where.empty()) logInfo("software renderer: each drawing thread kept to a processor (" + where + ")");
+  }
   SDL_StartTextInput();
   m.lastFrame = m.lastPresent = SDL_GetPerformanceCounter();
   return w;
@@ -383,6 +431,8 @@ bool Window::pollEvents(Input& input) {
   return open;
 }
 
+std::vector<int> Window::rendererThreadProcessors() const { return impl_->rendererThreads; }
+
 double Window::frameSeconds() {
   const Uint64 now = SDL_GetPerformanceCounter();
   const double seconds =
@@ -396,8 +446,12 @@ void Window::present(Scene& scene) {
   int width = 1, height = 1;
   m.drawableSize(width, height);
   m.ensureFramebuffers(width, height);
-  m.renderer->drawFrame(scene, m.samples > 0 ? m.msFramebuffer : m.framebuffer, width, height);
+  {
+    probe::Scope p("drawFrame", true);
+    m.renderer->drawFrame(scene, m.samples > 0 ? m.msFramebuffer : m.framebuffer, width, height);
+  }
 
+  probe::Scope pb("resolve+blit", true);
   if (m.samples > 0) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msFramebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.framebuffer);
@@ -407,7 +461,10 @@ void Window::present(Scene& scene) {
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  SDL_GL_SwapWindow(m.window);
+  {
+    probe::Scope p("blit+swap");
+    SDL_GL_SwapWindow(m.window);
+  }
 
   if (m.targetFps > 0) {
     // Wait out the rest of the frame (to within a millisecond, which the sleep cannot beat).

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "platform/app/Application.h"
 
@@ -32,6 +33,10 @@ struct WindowOptions {
   int samples = 4;
   /// A PNG for the title bar and the task switcher; empty or unreadable: the desktop's default.
   std::string iconFile;
+  /// On a software renderer (llvmpipe), each of its drawing threads is kept to a processor of
+  /// its own among those the game may use. Left to the system, two of them at times share one
+  /// processor while another stands idle, and that frame takes twice as long.
+  bool spreadRendererThreads = true;
 };
 
 /// One per process. Works on a display, under Xvfb, and with SDL_VIDEODRIVER=offscreen (EGL on
@@ -42,6 +47,9 @@ class Window : public Presenter {
  public:
   /// Opens the window and its context; throws WindowError with SDL's reason.
   static std::unique_ptr<Window> open(const WindowOptions& options);
+  /// The processors the software renderer's drawing threads are each kept to, by thread (empty
+  /// on a GPU, when spreading is off, or with fewer than two processors to spread over).
+  std::vector<int> rendererThreadProcessors() const;
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;

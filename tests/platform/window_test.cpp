@@ -1,8 +1,10 @@
 #include "platform/window/Window.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -392,6 +394,125 @@ TEST_F(WindowTest, ATextGrowingInIsNotRasterisedAtEveryStep) {
   title.setLocalScale({0.5f, 0.5f, 1.0f});
   for (int k = 0; k < 3; ++k) frame("held");
   EXPECT_EQ(renderer.textPictureCount(), 2u) << "a picture at half the size once the scale holds";
+}
+
+// The processors each thread of the software renderer may run on, by thread.
+std::vector<std::vector<int>> rendererThreadAffinities() {
+  std::vector<std::vector<int>> out;
+  for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+    std::ifstream commFile(task.path() / "comm");
+    std::string comm;
+    std::getline(commFile, comm);
+    if (comm.rfind("llvmpipe-", 0) != 0) continue;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(static_cast<pid_t>(std::stol(task.path().filename().string())), sizeof(set), &set) != 0)
+      continue;
+    std::vector<int> cpus;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+      if (CPU_ISSET(c, &set)) cpus.push_back(c);
+    out.push_back(cpus);
+  }
+  return out;
+}
+
+TEST_F(WindowTest, SoftwareRendererThreadsEachKeepAProcessorOfTheirOwn) {
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+  const int processors = CPU_COUNT(&allowed);
+  if (processors < 2 || rendererThreadAffinities().size() < 2)
+    GTEST_SKIP() << "needs a software renderer with two drawing threads and two processors";
+  const std::vector<std::vector<int>> spread = rendererThreadAffinities();
+  std::vector<int> used;
+  for (const std::vector<int>& cpus : spread) {
+    ASSERT_EQ(cpus.size(), 1u) << "each drawing thread is kept to one processor";
+    EXPECT_TRUE(CPU_ISSET(cpus[0], &allowed)) << "one the game may use";
+    used.push_back(cpus[0]);
+  }
+  std::sort(used.begin(), used.end());
+  EXPECT_EQ(std::unique(used.begin(), used.end()) - used.begin(),
+            static_cast<long>(std::min(spread.size(), static_cast<std::size_t>(processors))))
+      << "no two on one processor while another is free";
+  EXPECT_EQ(window->rendererThreadProcessors().size(), spread.size());
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  ASSERT_EQ(sched_getaffinity(0, sizeof(own), &own), 0);
+  EXPECT_TRUE(CPU_EQUAL(&own, &allowed)) << "the game's own thread stays free";
+
+  // Turned off, the system places them: a new window's threads may run anywhere allowed.
+  window.reset();
+  kg::WindowOptions options;
+  options.width = 270;
+  options.height = 480;
+  options.targetFps = 0;
+  options.spreadRendererThreads = false;
+  window = kg::Window::open(options);
+  EXPECT_TRUE(window->rendererThreadProcessors().empty());
+  for (const std::vector<int>& cpus : rendererThreadAffinities())
+    EXPECT_EQ(static_cast<int>(cpus.size()), processors);
+}
+
+TEST_F(WindowTest, AScoreIsRasterisedOnlyWhenItsTextChanges) {
+  kg::loadSceneText(R"({ "objects": [
+    { "name": "Canvas", "rect": {},
+      "components": [ { "type": "Canvas", "referenceWidth": 270, "referenceHeight": 480 } ],
+      "children": [ { "name": "Score", "rect": { "anchorMin": [0, 0.5], "anchorMax": [1, 0.5], "sizeDelta": [-20, 60] },
+                      "components": [ { "type": "Text", "text": "0", "fontSize": 40, "alignment": "middleCenter" } ] } ] } ] })",
+                    "score.json", f.scene);
+  auto& score = f.scene.find("Canvas/Score").requireComponent<kg::Text>();
+  const kg::GlRenderer& renderer = window->renderer();
+  frame("score");
+  const std::size_t first = renderer.textRasterCount();
+  EXPECT_GE(first, 1u);
+  // The game writes the score's text every frame; while it reads the same, no new picture.
+  for (int k = 0; k < 5; ++k) {
+    score.text = std::string("0");
+    frame("score");
+  }
+  EXPECT_EQ(renderer.textRasterCount(), first);
+  score.text = "17";
+  frame("score");
+  EXPECT_EQ(renderer.textRasterCount(), first + 1) << "a new score: one new picture";
+  score.text = "0";
+  frame("score");
+  EXPECT_EQ(renderer.textRasterCount(), first + 1) << "the score before, drawn a moment ago, is kept";
+}
+
+TEST_F(WindowTest, TextsAskedForAheadAreMadeAFewAFrameBeforeTheyShow) {
+  // A hidden panel of forty texts, asked for ahead: they are made over the next frames, some in
+  // each, and the frame that shows the panel makes none.
+  std::string texts;
+  for (int k = 0; k < 40; ++k) {
+    texts += std::string(k ? "," : "") + R"({ "name": "Line)" + std::to_string(k) +
+             R"(", "rect": { "anchorMin": [0, 1], "anchorMax": [1, 1], "anchoredPosition": [0, )" +
+             std::to_string(-10 - 11 * k) + R"(], "sizeDelta": [0, 10] }, "components": [ { "type": "Text", "text": "LINE )" +
+             std::to_string(k) + R"( OF THE PANEL, WRAPPED AT ITS WIDTH", "fontSize": 9 } ] })";
+  }
+  kg::loadSceneText(R"({ "objects": [
+    { "name": "Canvas", "rect": {},
+      "components": [ { "type": "Canvas", "referenceWidth": 270, "referenceHeight": 480 } ],
+      "children": [ { "name": "Panel", "active": false, "rect": { "anchorMin": [0, 0], "anchorMax": [1, 1] },
+                      "children": [ )" + texts + R"( ] } ] } ] })",
+                    "panel.json", f.scene);
+  const kg::GlRenderer& renderer = window->renderer();
+  kg::GameObject& panel = f.scene.find("Canvas/Panel");
+  frame("hidden");
+  EXPECT_EQ(renderer.textRasterCount(), 0u) << "nothing shows yet";
+  kg::prepareTexts(panel);
+  int frames = 0;
+  std::size_t last = 0;
+  while (frames < 60) {
+    frame("preparing");
+    ++frames;
+    EXPECT_GT(renderer.textRasterCount(), last) << "at least one a frame until all are made";
+    last = renderer.textRasterCount();
+    if (last >= 40u) break;
+  }
+  EXPECT_EQ(last, 40u);
+  panel.setActive(true);
+  frame("shown");
+  EXPECT_EQ(renderer.textRasterCount(), 40u) << "the panel's first frame makes no text picture";
 }
 
 TEST_F(WindowTest, CamerasRenderIntoTexturesThatTheInterfaceShows) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/core/FrameProbe.h"
 #include "platform/core/Log.h"
 #include "platform/core/Memory.h"
 #include "platform/render/MeshData.h"
@@ -276,6 +277,7 @@ const gl::Texture& GlRenderer::Impl::resourceTexture(const Resources* resources,
     return magenta;
   }
   // Decoded ahead on the worker (waited for if it is not done yet), or here and now.
+  probe::Scope p("texture load on first draw", true);
   gl::Picture picture;
   if (!pictures.take(path, picture)) picture = gl::decodePicture(file);
   return storeTexture(path, file, picture);
@@ -463,11 +465,21 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
     m.preloadTextures(scene);
   }
   m.meshDraws = 0;
-  for (Camera* c : cameras) m.renderCamera(*c);
+  probe::finishHook = [] { glFinish(); };
+  for (Camera* c : cameras) {
+    probe::Scope p(c->targetTexture() != 0 ? "3D to texture" : "3D", true);
+    m.renderCamera(*c);
+  }
 
-  m.drawInterface(scene, width, height);
+  {
+    probe::Scope p("interface", true);
+    m.drawInterface(scene, width, height);
+  }
   m.texts.endFrame();
-  m.uploadReadyTexture();
+  {
+    probe::Scope p("texture upload", true);
+    m.uploadReadyTexture();
+  }
   if (++m.frameNumber % 30 == 0) m.releaseUnusedTextures(scene);
   m.buildOneProgram();  // the 3D programs not used yet, one a frame after the first picture
 
@@ -476,6 +488,7 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
 }
 
 std::size_t GlRenderer::textPictureCount() const { return impl_->texts.size(); }
+std::size_t GlRenderer::textRasterCount() const { return impl_->texts.rasterCount(); }
 
 std::size_t GlRenderer::meshDrawCount() const { return impl_->meshDraws; }
 

@@ -59,6 +59,8 @@ class GlRenderer : public RenderDevice {
   /// How many interface texts are rasterised and kept (each text at each size it was drawn at
   /// lately).
   std::size_t textPictureCount() const;
+  /// How many text pictures have been made since the renderer was (each rasterisation counts).
+  std::size_t textRasterCount() const;
 
   /// How many meshes the last frame drew, every camera's pass together (the mirror's too).
   std::size_t meshDrawCount() const;
@@ -82,6 +84,9 @@ class GlRenderer : public RenderDevice {
   void preloadTextureRows(const std::string& path, int level, int y, int width, int count,
                           const unsigned char* rgba) override;
   void preloadTextureDone(const std::string& path) override;
+  /// Up to about half a millisecond of a frame goes to the texts asked for (at least one), at
+  /// the size they show at rest; the rest wait for the next frames.
+  void prepareTexts(GameObject& root) override;
 
   struct Impl;
 

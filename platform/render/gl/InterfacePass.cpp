@@ -1,6 +1,7 @@
 // The interface over the scene: every canvas in tree order (later siblings on top), in screen
 // pixels with the origin at the bottom left.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -43,10 +44,12 @@ Vec2 squarePoint(float degrees) {
 
 }  // namespace
 
-float GlRenderer::Impl::rasterScale(const Text& text, float scale) {
+float GlRenderer::Impl::rasterScale(const Text& text, float scale, float exactScale) {
   TextScale& seen = textScales[&text];
-  if (seen.scale != scale) {
-    seen.scale = scale;
+  // Held means not moving at all: an animation easing in or out moves by less than a step of
+  // the raster's scale between some frames, and must not be rasterised at each such step.
+  if (seen.scale != exactScale) {
+    seen.scale = exactScale;
     seen.since = interfaceFrame;
   }
   seen.lastDrawn = interfaceFrame;
@@ -74,6 +77,7 @@ void GlRenderer::Impl::drawInterface(Scene& scene, int width, int height) {
   glBindVertexArray(spriteVao);
   glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
   glActiveTexture(GL_TEXTURE0);
+  makeSolidSampler();
 
   for (GameObject* root : scene.roots()) {
     auto* canvas = root->getComponent<Canvas>();
@@ -102,10 +106,20 @@ void GlRenderer::Impl::drawInterface(Scene& scene, int width, int height) {
     canvasNarrow = false;
   }
   flushInterface();
+  prepareQueuedTexts(scene);
 
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::makeSolidSampler() {
+  if (solidSampler.id) return;
+  glGenSamplers(1, &solidSampler.id);
+  glSamplerParameteri(solidSampler.id, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glSamplerParameteri(solidSampler.id, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glSamplerParameteri(solidSampler.id, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glSamplerParameteri(solidSampler.id, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 }
 
 void GlRenderer::Impl::drawElement(GameObject& obj, float canvasScale, const glm::mat3& parentPlacement) {
@@ -312,6 +326,54 @@ void GlRenderer::Impl::drawCaret(const Text& text, float x, Vec4 color, float ca
   quad(white, {x, mid - h * 0.5f}, {x + w, mid + h * 0.5f}, {0.0f, 0.0f}, {1.0f, 1.0f}, color);
 }
 
+GlRenderer::Impl::TextRaster GlRenderer::Impl::textRaster(const Text& text, float scale) {
+  const Rect local = text.gameObject().requireRectTransform().rect();
+  TextRaster r;
+  r.pixelSize = static_cast<int>(std::lround(text.fontSize * scale));
+  r.boxWidth = std::abs(local.width) * scale;
+  r.boxHeight = std::abs(local.height) * scale;
+  r.wrapWidth = text.wrap && r.boxWidth >= 1.0f ? static_cast<int>(std::floor(r.boxWidth)) : 0;  // as Text::lineCount
+  r.column = static_cast<int>(text.alignment) % 3;
+  r.row = static_cast<int>(text.alignment) / 3;
+  return r;
+}
+
+void GlRenderer::prepareTexts(GameObject& root) {
+  Impl& m = *impl_;
+  const std::string path = root.path();
+  if (std::find(m.textsToPrepare.begin(), m.textsToPrepare.end(), path) == m.textsToPrepare.end())
+    m.textsToPrepare.push_back(path);
+}
+
+void GlRenderer::Impl::prepareQueuedTexts(Scene& scene) {
+  // Half a millisecond a frame, and at least one text: a screen's few texts are ready well
+  // within the twenty-odd frames of the transition before it.
+  constexpr double kBudgetMs = 0.5;
+  const auto start = std::chrono::steady_clock::now();
+  bool madeOne = false;
+  while (!textsToPrepare.empty()) {
+    GameObject* root = scene.tryFind(textsToPrepare.front());
+    // Their canvas's scale: what the texts are drawn at on screen when at rest.
+    const Canvas* canvas = nullptr;
+    for (GameObject* up = root; up; up = up->transform().parent() ? &up->transform().parent()->gameObject() : nullptr)
+      if (const auto* c = up->getComponent<Canvas>()) canvas = c;
+    if (root && canvas && canvas->scaleFactor() > 0.0f) {
+      for (const Text* text : root->getComponentsInChildren<Text>(true)) {
+        if (text->text.empty() || text->fontSize <= 0.0f || !text->gameObject().rectTransform()) continue;
+        const TextRaster r = textRaster(*text, canvas->scaleFactor());
+        const auto align = static_cast<gl::TextAlign>(r.column);
+        if (texts.has(text->text, r.pixelSize, text->bold, r.wrapWidth, align, text->lineSpacing)) continue;
+        if (madeOne &&
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() > kBudgetMs)
+          return;
+        texts.get(text->text, r.pixelSize, text->bold, r.wrapWidth, align, text->lineSpacing);
+        madeOne = true;
+      }
+    }
+    textsToPrepare.erase(textsToPrepare.begin());
+  }
+}
+
 float GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale) {
   const RectTransform& rt = text.gameObject().requireRectTransform();
   const ScreenBox box = boxOf(rt.screenRect());
@@ -323,17 +385,13 @@ float GlRenderer::Impl::drawText(const Text& text, Vec4 color, float canvasScale
   const float sx = local.width != 0.0f ? (box.hi.x - box.lo.x) / (std::abs(local.width) * canvasScale) : 1.0f;
   const float sy = local.height != 0.0f ? (box.hi.y - box.lo.y) / (std::abs(local.height) * canvasScale) : 1.0f;
   if (sx <= 0.0f || sy <= 0.0f) return emptyAt;
-  const float q = rasterScale(text, quantizedScale(std::max(sx, sy)));
+  const float q = rasterScale(text, quantizedScale(std::max(sx, sy)), std::max(sx, sy));
 
-  const int pixelSize = static_cast<int>(std::lround(text.fontSize * canvasScale * q));
-  const float boxWidth = std::abs(local.width) * canvasScale * q;  // the rectangle at the raster's scale
-  const float boxHeight = std::abs(local.height) * canvasScale * q;
-  const int wrapWidth =
-      text.wrap && boxWidth >= 1.0f ? static_cast<int>(std::floor(boxWidth)) : 0;  // as Text::lineCount
-  const int column = static_cast<int>(text.alignment) % 3;
-  const int row = static_cast<int>(text.alignment) / 3;  // 0 upper, 1 middle, 2 lower
-  const gl::TextBlock* block =
-      texts.get(text.text, pixelSize, text.bold, wrapWidth, static_cast<gl::TextAlign>(column), text.lineSpacing);
+  const TextRaster raster = textRaster(text, canvasScale * q);
+  const float boxWidth = raster.boxWidth, boxHeight = raster.boxHeight;
+  const int column = raster.column, row = raster.row;
+  const gl::TextBlock* block = texts.get(text.text, raster.pixelSize, text.bold, raster.wrapWidth,
+                                         static_cast<gl::TextAlign>(column), text.lineSpacing);
   if (!block) return emptyAt;
 
   const float bw = static_cast<float>(block->width), bh = static_cast<float>(block->height);
@@ -373,7 +431,7 @@ void GlRenderer::Impl::quad(const gl::Texture& texture, Vec2 lo, Vec2 hi, Vec2 u
 }
 
 void GlRenderer::Impl::triangles(const gl::Texture& texture, const std::vector<ColorVertex>& vertices) {
-  const GLuint sampler = samplerFor(texture, false);
+  const GLuint sampler = texture.name == white.name ? solidSampler.id : samplerFor(texture, false);
   if (batch.texture != texture.name || batch.sampler != sampler) {
     flushInterface();
     batch.texture = texture.name;
@@ -417,6 +475,7 @@ void GlRenderer::warmUp(unsigned framebuffer, int width, int height) {
   glBindVertexArray(m.spriteVao);
   glBindBuffer(GL_ARRAY_BUFFER, m.spriteVbo);
   glActiveTexture(GL_TEXTURE0);
+  m.makeSolidSampler();
   m.elementPlacement = glm::mat3(1.0f);
   m.elementTurned = false;
   const Vec2 size(static_cast<float>(width), static_cast<float>(height));

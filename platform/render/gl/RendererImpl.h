@@ -73,9 +73,23 @@ struct GlRenderer::Impl {
   /// Returns the right end of the drawn text on screen (x, pixels), or the aligned start of
   /// an empty text: where a typing caret goes.
   float drawText(const Text& text, Vec4 color, float canvasScale);
-  /// The scale (beyond the canvas's) to rasterise `text` at when it shows at `scale` on screen.
-  float rasterScale(const Text& text, float scale);
-  /// The scale each text was last drawn at, since which interface frame, and when last drawn.
+  /// What a text's picture is made at when drawn at `scale` screen pixels a canvas unit: its
+  /// size in pixels, its rectangle, where it wraps, its column (0 left) and row (0 upper).
+  struct TextRaster {
+    int pixelSize = 0;
+    float boxWidth = 0, boxHeight = 0;
+    int wrapWidth = 0;
+    int column = 0, row = 0;
+  };
+  static TextRaster textRaster(const Text& text, float scale);
+  /// Paths of the interface elements whose texts are to be made ahead (prepareTexts), and the
+  /// step that makes some of them each frame, after the interface is drawn.
+  std::vector<std::string> textsToPrepare;
+  void prepareQueuedTexts(Scene& scene);
+  /// The scale (beyond the canvas's) to rasterise `text` at when it shows at `scale` on screen
+  /// (in steps of an eighth; `exactScale` unrounded).
+  float rasterScale(const Text& text, float scale, float exactScale);
+  /// The exact scale each text was last drawn at, since which interface frame, and when last drawn.
   struct TextScale {
     float scale = 1.0f;
     long since = 0;
@@ -89,6 +103,7 @@ struct GlRenderer::Impl {
   /// The sampler for a texture: tiled or clamped, with mipmaps when it has them.
   GLuint samplerFor(const gl::Texture& texture, bool tiled) const;
   void flushInterface();
+  void makeSolidSampler();
   /// The layout area of the canvas being drawn (pixels) and, when it is narrower than the
   /// screen, the colours of the plain panels that cover all of it (dims and backdrops), in
   /// drawing order: they are carried out to the screen's sides after the canvas.
@@ -123,6 +138,20 @@ struct GlRenderer::Impl {
   std::unique_ptr<gl::Program> spriteProgram;  // particles and the interface
   /// Builds one program not built yet, if any: after the first picture, a frame at a time.
   void buildOneProgram();
+
+  /// A sampler object deleted with the renderer.
+  struct OwnedSampler {
+    GLuint id = 0;
+    OwnedSampler() = default;
+    OwnedSampler(const OwnedSampler&) = delete;
+    OwnedSampler& operator=(const OwnedSampler&) = delete;
+    ~OwnedSampler() {
+      if (id) glDeleteSamplers(1, &id);
+    }
+  };
+  /// Plain interface rectangles (the white texture, the same colour at every texel): the
+  /// nearest texel, which a software renderer fetches at about half the cost of a filtered one.
+  OwnedSampler solidSampler;
 
   GLuint repeatSampler = 0;  // scene textures: tiled, mipmapped
   GLuint clampSampler = 0;   // interface pictures: no wrap-around at the edges

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/FrameProbe.h"
 #include "platform/core/Log.h"
 #include "platform/render/gl/FontChoice.h"
 #include "platform/resources/ImageDecode.h"
@@ -125,6 +126,11 @@ struct Key {
   }
 };
 
+Key keyOf(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align, float lineSpacing) {
+  return {text, std::min(pixelSize, 512), bold, std::max(wrapWidth, 0), align,
+          static_cast<int>(std::lround(lineSpacing * 1000.0f))};
+}
+
 struct Entry {
   TextBlock block;
   int lastUsed = 0;
@@ -140,6 +146,7 @@ struct TextCache::Impl {
   TTF_Font* symbols = nullptr;  // for what the main font lacks (emoji, symbols); may be missing
   std::map<Key, Entry> entries;
   int frame = 0;
+  std::size_t rasterised = 0;
 
   Impl() {
     if (TTF_Init() != 0) {
@@ -325,6 +332,7 @@ struct TextCache::Impl {
   }
 
   TextBlock render(const Key& key) {
+    probe::Scope p("text raster");
     TTF_Font* font = key.bold ? bold : regular;
     TTF_SetFontSize(font, key.pixelSize);
     currentSize = key.pixelSize;
@@ -421,14 +429,26 @@ const TextBlock* TextCache::get(const std::string& text, int pixelSize, bool bol
     m.warned = true;
     return nullptr;
   }
-  Key key{text,  std::min(pixelSize, 512),
-          bold,  std::max(wrapWidth, 0),
-          align, static_cast<int>(std::lround(lineSpacing * 1000.0f))};
+  const Key key = keyOf(text, pixelSize, bold, wrapWidth, align, lineSpacing);
   auto it = m.entries.find(key);
-  if (it == m.entries.end()) it = m.entries.emplace(key, Entry{m.render(key), 0}).first;
+  if (it == m.entries.end()) {
+    it = m.entries.emplace(key, Entry{m.render(key), 0}).first;
+    ++m.rasterised;
+  }
   it->second.lastUsed = m.frame;
   return &it->second.block;
 }
+
+bool TextCache::has(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align,
+                    float lineSpacing) {
+  Impl& m = *impl_;
+  const auto it = m.entries.find(keyOf(text, pixelSize, bold, wrapWidth, align, lineSpacing));
+  if (it == m.entries.end()) return false;
+  it->second.lastUsed = m.frame;
+  return true;
+}
+
+std::size_t TextCache::rasterCount() const { return impl_->rasterised; }
 
 void TextCache::endFrame() {
   Impl& m = *impl_;

@@ -37,6 +37,10 @@ class TextCache {
   /// Frees the blocks that no frame has asked for in a while.
   void endFrame();
   std::size_t size() const;
+  /// Blocks rasterised so far (a block found in the cache does not count).
+  std::size_t rasterCount() const;
+  /// Whether the block for these arguments is in the cache (it is then kept as if drawn).
+  bool has(const std::string& text, int pixelSize, bool bold, int wrapWidth, TextAlign align, float lineSpacing);
 
  private:
   struct Impl;
