@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -450,6 +452,13 @@ class mainScript : public kg::Component {
   std::array<bool, 10> pinsLeftStanding{};  // out of their trigger but still upright
   bool throwLogged = false;                 // the shot under way is in the event log
   kg::RoutineId aiRoutine = 0;              // the computer's throw, while it runs
+  /// What the ball's shadow was last placed from (the ground's revision, where the ball is
+  /// drawn, its down axis) and where that left the shadow: the same again casts no ray.
+  struct BallShadowInputs {
+    std::uint64_t revision;
+    kg::Vec3 ball, down, shadow;
+  };
+  std::optional<BallShadowInputs> ballShadowPlaced_;
 };
 
 /// Registers mainScript's operations and fields by name (buttons, timers, scripts, texts).

@@ -200,7 +200,9 @@ void WorldImpl::beginTick(int tick, float h) {
       rb.setWorldTransform(t);
       b->tickLinVel = rb.getLinearVelocity();
       b->tickAngVel = rb.getAngularVelocity();
+      b->activeInTick = true;
     } else if (rb.isActive()) {
+      b->activeInTick = true;
       moved(*b);  // awake: this tick may move it
       rb.setLinearVelocity(rb.getLinearVelocity() * (1.0f / (1.0f + body.drag() * h)));
       rb.setAngularVelocity(rb.getAngularVelocity() * (1.0f / (1.0f + body.angularDrag() * h)));
@@ -210,6 +212,7 @@ void WorldImpl::beginTick(int tick, float h) {
       rb.applyCentralForce(b->stepForce);
       rb.applyGravity();
     } else {
+      b->activeInTick = false;
       b->tickLinVel.setZero();
       b->tickAngVel.setZero();
     }
@@ -235,7 +238,18 @@ void WorldImpl::endTick() {
   flush();  // hooks may have moved, switched or removed bodies
 }
 
-void WorldImpl::collectContactTouches(std::vector<Touch>& out) const {
+namespace {
+
+/// True when the object cannot have moved in this tick: a static collider, or a dynamic body
+/// that was asleep when the tick began. Bullet leaves the manifold of two such objects alone.
+bool stillInTick(const ObjectTag& tag) {
+  if (tag.collider) return tag.collider->role == ObjectRole::StaticSolid;
+  return tag.body && !tag.body->body->isKinematic() && !tag.body->activeInTick;
+}
+
+}  // namespace
+
+void WorldImpl::collectContactTouches(std::vector<Touch>& out) {
   const int count = dispatcher_->getNumManifolds();
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -244,6 +258,9 @@ void WorldImpl::collectContactTouches(std::vector<Touch>& out) const {
     const auto* t0 = static_cast<const ObjectTag*>(m->getBody0()->getUserPointer());
     const auto* t1 = static_cast<const ObjectTag*>(m->getBody1()->getUserPointer());
     if (!t0 || !t1) continue;
+    // Two resting objects touch where they touched last tick: keep those pairs without
+    // sorting and merging their points again.
+    const bool still = stillInTick(*t0) && stillInTick(*t1);
     for (int k = 0; k < points; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() >= kTouchDistance && pt.getAppliedImpulse() <= 0.0f) continue;
@@ -252,6 +269,14 @@ void WorldImpl::collectContactTouches(std::vector<Touch>& out) const {
       if (!a || !b || a == b) continue;
       if (a->owner && a->owner == b->owner) continue;
       if (!isDynamic(a->owner) && !isDynamic(b->owner)) continue;
+      if (still) {
+        const auto known = pairs_.find(a->serial < b->serial ? PairKey{a->serial, b->serial} : PairKey{b->serial, a->serial});
+        if (known != pairs_.end() && !known->second.trigger) {
+          known->second.absentTicks = 0;
+          known->second.seenTick = tickCount_;
+          continue;
+        }
+      }
       Touch t;
       t.normal = pt.m_normalWorldOnB;  // from body 1 towards body 0
       if (a->serial > b->serial) {
@@ -482,6 +507,11 @@ void WorldImpl::writeBack() {
   std::vector<std::pair<int, BodyState*>> order;
   for (auto& [serial, b] : bodies_) {
     if (!b->inWorld || (b->body->isKinematic() && !b->writeBack)) continue;
+    // Neither the simulated pose nor the transforms changed since it was last written: writing
+    // it again would set the same values.
+    if (b->written && !b->writeBack && b->rb->getWorldTransform() == b->writtenFrame &&
+        !b->body->transform().changedSince(b->writtenAt))
+      continue;
     int depth = 0;
     for (const GameObject* g = b->body->gameObject().parent(); g; g = g->parent()) ++depth;
     order.emplace_back(depth, b.get());
@@ -497,7 +527,12 @@ void WorldImpl::writeBack() {
     b->lastPos = tr.position();
     b->lastRot = tr.rotation();
     b->writeBack = false;
+    b->writtenFrame = t;
+    b->written = true;
   }
+  // Stamped after every write, so a body written before another's parent moved is written again.
+  const std::uint64_t now = Transform::revision();
+  for (auto& [depth, b] : order) b->writtenAt = now;
 }
 
 // ----------------------------------------------------------------------------------------
@@ -609,7 +644,7 @@ bool WorldImpl::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxD
                         bool hitTriggers) {
   const float len = glm::length(direction);
   if (!(len > 0.0f) || !std::isfinite(len) || !(maxDistance > 0.0f)) return false;
-  flush();
+  if (!flushWouldChangeNothing()) flush();
   if (aabbsStale_) updateAllAabbs();
   const Vec3 dir = direction / len;
   const float length = std::min(maxDistance, kMaxRayLength);

@@ -153,6 +153,7 @@ void WorldImpl::addBody(Rigidbody& body) {
   body.world_ = facade_;
   bodies_.emplace(state->serial, std::move(state));
   ++membership_;
+  changedSinceFlush_ = true;
 }
 
 void WorldImpl::removeBody(Rigidbody& body) {
@@ -180,6 +181,7 @@ void WorldImpl::removeBody(Rigidbody& body) {
   body.pendingAngularVelocity_ = Vec3(0.0f);
   bodies_.erase(b->serial);
   ++membership_;
+  changedSinceFlush_ = true;
 }
 
 void WorldImpl::addCollider(Collider& collider) {
@@ -192,6 +194,7 @@ void WorldImpl::addCollider(Collider& collider) {
   collider.state_ = state.get();
   collider.world_ = facade_;
   colliders_.emplace(state->serial, std::move(state));
+  changedSinceFlush_ = true;
 }
 
 void WorldImpl::removeCollider(Collider& collider) {
@@ -205,17 +208,22 @@ void WorldImpl::removeCollider(Collider& collider) {
     if (!c->trigger) wakeAround(lo, hi);
   }
   purgePairs(c->serial);
+  changedSinceFlush_ = true;
   collider.state_ = nullptr;
   collider.world_ = nullptr;
   colliders_.erase(c->serial);
 }
 
 void WorldImpl::colliderChanged(ColliderState& c) {
+  changedSinceFlush_ = true;
   c.shapeDirty = true;
   if (c.owner) c.owner->dirty = true;
 }
 
-void WorldImpl::bodyShapeChanged(BodyState& b) { b.dirty = true; }
+void WorldImpl::bodyShapeChanged(BodyState& b) {
+  changedSinceFlush_ = true;
+  b.dirty = true;
+}
 
 BodyState* WorldImpl::findOwner(const Collider& c) const {
   for (const GameObject* g = &c.gameObject(); g; g = g->parent()) {
@@ -532,6 +540,7 @@ void WorldImpl::rebuildBody(BodyState& b) {
 }
 
 void WorldImpl::applyKinematic(BodyState& b) {
+  changedSinceFlush_ = true;
   if (!b.rb || b.dirty) return;  // built later in the right mode
   moved(b);
   const bool wasInWorld = b.inWorld;
@@ -707,6 +716,9 @@ void WorldImpl::flush() {
   // Owners first: a body added, removed or re-parented changes which colliders it has. What
   // comes from the transforms is read again only where a transform in the chain changed.
   const std::uint64_t now = Transform::revision();
+  flushedRevision_ = now;
+  flushedMembership_ = membership_;
+  changedSinceFlush_ = false;
   for (auto& [serial, state] : colliders_) {
     ColliderState& c = *state;
     const bool chainChanged = c.collider->transform().changedSince(c.checkedAt);

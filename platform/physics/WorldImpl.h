@@ -15,6 +15,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
 
 namespace kg::detail {
 
@@ -88,6 +89,14 @@ struct BodyState {
   btVector3 stepForce{0, 0, 0};
   btVector3 tickLinVel{0, 0, 0};     // at the start of the current tick
   btVector3 tickAngVel{0, 0, 0};
+  // Awake (or kinematic) when the current tick began: a body that was not cannot have moved in
+  // it, and its contacts with other such objects are the ones it had before.
+  bool activeInTick = false;
+  // The Bullet pose last written to the transform, and the transform revision just after: while
+  // neither changed, writing back again would write the same values.
+  btTransform writtenFrame = btTransform::getIdentity();
+  std::uint64_t writtenAt = 0;
+  bool written = false;
   // The object's pose when the last step began (after game code's moves): drawn poses lie
   // between it and the pose the step wrote (lastPos/lastRot).
   bool hasStepStart = false;
@@ -211,7 +220,7 @@ class WorldImpl {
 
   void beginTick(int tick, float h);
   void endTick();
-  void collectContactTouches(std::vector<Touch>& out) const;
+  void collectContactTouches(std::vector<Touch>& out);
   void collectTriggerTouches(std::vector<Touch>& out);
   static void mergeTouches(std::vector<Touch>& touches);
   void diffPairs(std::vector<Touch>& touches, std::vector<Event>& events);
@@ -252,6 +261,14 @@ class WorldImpl {
     aabbsStale_ = false;
   }
   std::uint64_t tickCount_ = 0;
+  // What the last flush saw: while the transforms, the membership and the components' settings
+  // are as they were then, another flush would change nothing.
+  std::uint64_t flushedRevision_ = ~std::uint64_t{0};
+  std::uint64_t flushedMembership_ = ~std::uint64_t{0};
+  bool changedSinceFlush_ = true;
+  bool flushWouldChangeNothing() const {
+    return !changedSinceFlush_ && flushedRevision_ == Transform::revision() && flushedMembership_ == membership_;
+  }
   Vec3 gravity_{0.0f, -77.2f, 0.0f};
   int subSteps_ = 4;
   bool stepping_ = false;
