@@ -96,6 +96,9 @@ WorldImpl::WorldImpl(PhysicsWorld& facade) : facade_(&facade) {
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<TickWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(toBt(gravity_));
+  // Bullet refreshes the boxes of what is awake; whatever moves something asleep or static
+  // refreshes its box there and then (teleports, placements, the trigger pass).
+  world_->setForceUpdateAllAabbs(false);
   // Low enough that pins glancing off each other still bounce: a lively deck.
   world_->getSolverInfo().m_restitutionVelocityThreshold = 2.0f;
   // Process-wide Bullet settings; every world sets the same values.
@@ -226,6 +229,9 @@ void WorldImpl::endTick() {
     const float maxW = b->body->maxAngularVelocity();
     const btVector3 w = b->rb->getAngularVelocity();
     if (w.length2() > maxW * maxW) b->rb->setAngularVelocity(w * (maxW / w.length()));
+    // Fell asleep after this tick's motion: Bullet will not look at its box again until it
+    // wakes, so it must hold the pose it sleeps in.
+    if (b->activeInTick && !b->rb->isActive()) world_->updateSingleAabb(b->rb.get());
   }
   std::vector<Touch> touches;
   collectContactTouches(touches);
@@ -319,10 +325,10 @@ void partsOf(const btCollisionObject& obj, const ObjectTag& tag, std::vector<Par
   }
 }
 
-/// True while neither side can have moved: a static collider, an unmoved static trigger, or
-/// a sleeping dynamic body.
-bool isStill(const btCollisionObject& obj, const ObjectTag& tag) {
-  if (tag.body) return !tag.body->body->isKinematic() && !obj.isActive();
+/// True while the object cannot have moved since the last trigger pass: a static collider,
+/// an unmoved static trigger, or a dynamic body asleep through the tick that nothing moved.
+bool isStill(const ObjectTag& tag) {
+  if (tag.body) return !tag.body->body->isKinematic() && !tag.body->activeInTick && !tag.body->movedOutsideTick;
   const ColliderState& c = *tag.collider;
   return c.role == ObjectRole::StaticSolid || (c.role == ObjectRole::StaticTrigger && !c.moved);
 }
@@ -340,25 +346,56 @@ bool overlap(const Part& a, const Part& b) {
   return r.distance < a.shape->getMargin() + b.shape->getMargin();
 }
 
+/// Padding of a candidate's box, so it holds every part's own box whatever the rounding.
+constexpr float kCandidatePadding = 1e-3f;
+
 }  // namespace
+
+/// Something a trigger may overlap, with its box where it is now.
+struct WorldImpl::Candidate {
+  const btCollisionObject* object;
+  const ObjectTag* tag;
+  btVector3 lo, hi;
+  bool onBody;  // a body, or a trigger riding on one
+
+  Candidate(const btCollisionObject& obj, const ObjectTag& t, bool body) : object(&obj), tag(&t), onBody(body) {
+    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+    const btVector3 pad(kCandidatePadding, kCandidatePadding, kCandidatePadding);
+    lo -= pad;
+    hi += pad;
+  }
+};
 
 void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
   // Where everything is now, after this tick's motion: an overlap lasting a single tick counts.
   for (auto& [serial, b] : bodies_) placeBodyTriggers(*b);
-  updateAllAabbs();
-  world_->computeOverlappingPairs();
+  // The pairs a trigger takes part in: a static trigger with every body that has solids; a
+  // trigger riding on a body with those, with static solids and with every other trigger.
+  std::vector<Candidate>& triggers = triggerScratch_;
+  std::vector<Candidate>& others = candidateScratch_;
+  triggers.clear();
+  others.clear();
+  bool bodyTriggers = false;
+  for (auto& [serial, c] : colliders_) {
+    if (c->role == ObjectRole::StaticTrigger || c->role == ObjectRole::BodyTrigger) {
+      triggers.emplace_back(*c->object, c->tag, c->role == ObjectRole::BodyTrigger);
+      bodyTriggers = bodyTriggers || c->role == ObjectRole::BodyTrigger;
+    }
+  }
+  if (!triggers.empty()) {
+    for (auto& [serial, b] : bodies_)
+      if (b->inWorld && !b->solids.empty()) others.emplace_back(*b->rb, b->tag, true);
+  }
+  if (bodyTriggers) {
+    for (auto& [serial, c] : colliders_)
+      if (c->role == ObjectRole::StaticSolid) others.emplace_back(*c->object, c->tag, false);
+  }
   std::vector<Part> parts0, parts1;
-  const btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
-  for (int i = 0; i < pairs.size(); ++i) {
-    const auto* o0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-    const auto* o1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-    if (o0->hasContactResponse() && o1->hasContactResponse()) continue;
-    const auto* t0 = static_cast<const ObjectTag*>(o0->getUserPointer());
-    const auto* t1 = static_cast<const ObjectTag*>(o1->getUserPointer());
-    if (!t0 || !t1) continue;
-    const bool still = isStill(*o0, *t0) && isStill(*o1, *t1);
-    partsOf(*o0, *t0, parts0);
-    partsOf(*o1, *t1, parts1);
+  auto test = [&](const Candidate& t, const Candidate& o) {
+    if (!TestAabbAgainstAabb2(t.lo, t.hi, o.lo, o.hi)) return;
+    const bool still = isStill(*t.tag) && isStill(*o.tag);
+    partsOf(*t.object, *t.tag, parts0);
+    partsOf(*o.object, *o.tag, parts1);
     for (const Part& p0 : parts0) {
       for (const Part& p1 : parts1) {
         ColliderState* a = p0.collider;
@@ -366,23 +403,32 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
         if (a == b || (a->owner && a->owner == b->owner) || (!a->owner && !b->owner)) continue;
         if (a->serial > b->serial) std::swap(a, b);
         const PairKey key{a->serial, b->serial};
-        // Nothing moved: what touched last tick still does, without asking GJK again.
-        bool touching = false;
+        // Nothing moved: what touched last tick still does, and nothing else does.
         if (still) {
           const auto known = pairs_.find(key);
-          touching = known != pairs_.end() && known->second.trigger;
+          if (known == pairs_.end() || !known->second.trigger) continue;
+        } else if (!overlap(p0, p1)) {
+          continue;
         }
-        if (!touching && !overlap(p0, p1)) continue;
-        Touch t;
-        t.key = key;
-        t.a = a;
-        t.b = b;
-        t.trigger = true;
-        out.push_back(t);
+        Touch touch;
+        touch.key = key;
+        touch.a = a;
+        touch.b = b;
+        touch.trigger = true;
+        out.push_back(touch);
       }
     }
+  };
+  for (std::size_t i = 0; i < triggers.size(); ++i) {
+    const Candidate& t = triggers[i];
+    for (const Candidate& o : others)
+      if (o.onBody || t.onBody) test(t, o);  // static solids meet only triggers on bodies
+    // Trigger with trigger: each pair once, and two static ones never.
+    for (std::size_t k = i + 1; k < triggers.size(); ++k)
+      if (t.onBody || triggers[k].onBody) test(t, triggers[k]);
   }
   for (auto& [serial, c] : colliders_) c->moved = false;
+  for (auto& [serial, b] : bodies_) b->movedOutsideTick = false;
 }
 
 void WorldImpl::mergeTouches(std::vector<Touch>& out) {
@@ -594,8 +640,8 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
   RayCallback(const btVector3& dir, float length, std::uint32_t mask, bool hitTriggers)
       : dir_(dir), length_(length), mask_(mask), hitTriggers_(hitTriggers) {}
 
+  // Bullet's own group test is left out: triggers pair with nothing, yet rays may hit them.
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (!RayResultCallback::needsCollision(proxy)) return false;
     const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!hitTriggers_ && !obj->hasContactResponse()) return false;
     const auto* tag = static_cast<const ObjectTag*>(obj->getUserPointer());

@@ -38,11 +38,10 @@ constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
 constexpr int kGroupStaticTrigger = btBroadphaseProxy::SensorTrigger;
 constexpr int kGroupBodyTrigger = btBroadphaseProxy::CharacterFilter;
 constexpr int kMaskDynamic = btBroadphaseProxy::AllFilter;
-constexpr int kMaskKinematic = kGroupDynamic | kGroupStaticTrigger | kGroupBodyTrigger;
-constexpr int kMaskStatic = kGroupDynamic | kGroupBodyTrigger;
-constexpr int kMaskStaticTrigger = kGroupDynamic | kGroupKinematic | kGroupBodyTrigger;
-constexpr int kMaskBodyTrigger =
-    kGroupDynamic | kGroupKinematic | kGroupStatic | kGroupStaticTrigger | kGroupBodyTrigger;
+constexpr int kMaskKinematic = kGroupDynamic;
+constexpr int kMaskStatic = kGroupDynamic;
+// Triggers pair with nothing in Bullet's broadphase: the trigger pass tests them itself.
+constexpr int kMaskTrigger = 0;
 
 float maxComponent(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
 float minComponent(Vec3 v) { return std::min(v.x, std::min(v.y, v.z)); }
@@ -433,6 +432,7 @@ void WorldImpl::addBodyToWorld(BodyState& b) {
 
 void WorldImpl::rebuildBody(BodyState& b) {
   moved(kAllLayers);  // its colliders, old and new
+  b.movedOutsideTick = true;
   Rigidbody& body = *b.body;
   const Transform& tr = body.transform();
   // Keep the simulated pose and motion of a body that is already running.
@@ -543,6 +543,7 @@ void WorldImpl::applyKinematic(BodyState& b) {
   changedSinceFlush_ = true;
   if (!b.rb || b.dirty) return;  // built later in the right mode
   moved(b);
+  b.movedOutsideTick = true;
   const bool wasInWorld = b.inWorld;
   removeBodyFromWorld(b);
   btRigidBody& rb = *b.rb;
@@ -559,6 +560,7 @@ void WorldImpl::applyKinematic(BodyState& b) {
 
 void WorldImpl::teleport(BodyState& b, const btTransform& frame) {
   moved(b);
+  b.movedOutsideTick = true;
   btRigidBody& rb = *b.rb;
   rb.setWorldTransform(frame);
   rb.setInterpolationWorldTransform(frame);
@@ -631,18 +633,19 @@ void WorldImpl::placeObject(ColliderState& c) {
     if (want == ObjectRole::StaticTrigger) {
       flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
       group = kGroupStaticTrigger;
-      mask = kMaskStaticTrigger;
+      mask = kMaskTrigger;
     } else if (want == ObjectRole::BodyTrigger) {
       flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
       group = kGroupBodyTrigger;
-      mask = kMaskBodyTrigger;
+      mask = kMaskTrigger;
     } else {
       flags |= btCollisionObject::CF_STATIC_OBJECT;
     }
     obj.setCollisionFlags(flags);
-    // Static solids sleep, so resting bodies against them cost nothing; triggers stay awake
-    // so that their overlaps are tested every tick, sleeping bodies included.
-    obj.forceActivationState(solid ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    // Static solids sleep, so resting bodies against them cost nothing. Triggers sleep too:
+    // Bullet never pairs them, and whoever moves one updates its box (here, or the trigger pass
+    // for those riding on bodies).
+    obj.forceActivationState(ISLAND_SLEEPING);
     world_->addCollisionObject(&obj, group, mask);
     c.role = want;
   } else {
@@ -689,6 +692,7 @@ void WorldImpl::syncBodyPose(BodyState& b) {
   const Quat rot = t.rotation();
   if (pos == b.lastPos && rot == b.lastRot) return;
   moved(b);
+  b.movedOutsideTick = true;
   b.lastPos = pos;
   b.lastRot = rot;
   btRigidBody& rb = *b.rb;

@@ -92,6 +92,8 @@ struct BodyState {
   // Awake (or kinematic) when the current tick began: a body that was not cannot have moved in
   // it, and its contacts with other such objects are the ones it had before.
   bool activeInTick = false;
+  // Moved, woken or rebuilt by game code since the last trigger pass (it may be asleep again).
+  bool movedOutsideTick = true;
   // The Bullet pose last written to the transform, and the transform revision just after: while
   // neither changed, writing back again would write the same values.
   btTransform writtenFrame = btTransform::getIdentity();
@@ -201,6 +203,7 @@ class WorldImpl {
   using PairKey = std::pair<std::uint64_t, std::uint64_t>;
   struct Touch;
   struct Event;
+  struct Candidate;
 
   BodyState* findOwner(const Collider& c) const;
   void attach(ColliderState& c, BodyState* owner);
@@ -261,6 +264,7 @@ class WorldImpl {
     aabbsStale_ = false;
   }
   std::uint64_t tickCount_ = 0;
+  std::vector<Candidate> triggerScratch_, candidateScratch_;  // the trigger pass's, kept for their storage
   // What the last flush saw: while the transforms, the membership and the components' settings
   // are as they were then, another flush would change nothing.
   std::uint64_t flushedRevision_ = ~std::uint64_t{0};
