@@ -333,12 +333,24 @@ bool isStill(const ObjectTag& tag) {
   return c.role == ObjectRole::StaticSolid || (c.role == ObjectRole::StaticTrigger && !c.moved);
 }
 
+/// True when `part` is an unturned box, so that its box in the world is the shape itself.
+bool isUpright(const Part& part) {
+  return part.shape->getShapeType() == BOX_SHAPE_PROXYTYPE && part.frame.getBasis() == btMatrix3x3::getIdentity();
+}
+
+bool contains(const btVector3& lo, const btVector3& hi, const btVector3& innerLo, const btVector3& innerHi) {
+  return lo.x() <= innerLo.x() && lo.y() <= innerLo.y() && lo.z() <= innerLo.z() && innerHi.x() <= hi.x() &&
+         innerHi.y() <= hi.y() && innerHi.z() <= hi.z();
+}
+
 /// Whether two convex shapes overlap, margins included: GJK alone, no penetration depth.
 bool overlap(const Part& a, const Part& b) {
   btVector3 loA, hiA, loB, hiB;
   a.shape->getAabb(a.frame, loA, hiA);
   b.shape->getAabb(b.frame, loB, hiB);
   if (!TestAabbAgainstAabb2(loA, hiA, loB, hiB)) return false;
+  // Wholly inside an unturned box (the usual trigger): overlapping, without asking GJK.
+  if ((isUpright(a) && contains(loA, hiA, loB, hiB)) || (isUpright(b) && contains(loB, hiB, loA, hiA))) return true;
   btGjkEpaSolver2::sResults r;
   const btVector3 guess = a.frame.getOrigin() - b.frame.getOrigin();
   if (!btGjkEpaSolver2::Distance(a.shape, a.frame, b.shape, b.frame, guess, r))
@@ -355,67 +367,104 @@ constexpr float kCandidatePadding = 1e-3f;
 struct WorldImpl::Candidate {
   const btCollisionObject* object;
   const ObjectTag* tag;
-  btVector3 lo, hi;
+  const btVector3* lo;
+  const btVector3* hi;
   bool onBody;  // a body, or a trigger riding on one
-
-  Candidate(const btCollisionObject& obj, const ObjectTag& t, bool body) : object(&obj), tag(&t), onBody(body) {
-    obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
-    const btVector3 pad(kCandidatePadding, kCandidatePadding, kCandidatePadding);
-    lo -= pad;
-    hi += pad;
-  }
+  bool still;   // cannot have moved since the last pass (isStill)
 };
 
+namespace {
+
+/// The object's box now, padded; kept while the object stays still.
+void boxOf(const btCollisionObject& obj, bool still, bool& known, btVector3& lo, btVector3& hi) {
+  if (known && still) return;
+  obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+  const btVector3 pad(kCandidatePadding, kCandidatePadding, kCandidatePadding);
+  lo -= pad;
+  hi += pad;
+  known = true;
+}
+
+/// The colliders an object stands for: a static collider or trigger itself, a body's solids.
+template <class Fn>
+void eachCollider(const ObjectTag& tag, Fn&& fn) {
+  if (tag.collider) {
+    fn(tag.collider);
+  } else if (tag.body) {
+    for (ColliderState* c : tag.body->solids) fn(c);
+  }
+}
+
+}  // namespace
+
 void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
-  // Where everything is now, after this tick's motion: an overlap lasting a single tick counts.
-  for (auto& [serial, b] : bodies_) placeBodyTriggers(*b);
   // The pairs a trigger takes part in: a static trigger with every body that has solids; a
   // trigger riding on a body with those, with static solids and with every other trigger.
   std::vector<Candidate>& triggers = triggerScratch_;
   std::vector<Candidate>& others = candidateScratch_;
   triggers.clear();
   others.clear();
+  // Where everything is now, after this tick's motion: an overlap lasting a single tick counts.
+  for (auto& [serial, b] : bodies_) {
+    placeBodyTriggers(*b);
+    if (!b->inWorld || b->solids.empty()) continue;
+    const bool still = isStill(b->tag);
+    boxOf(*b->rb, still, b->boxKnown, b->boxLo, b->boxHi);
+    others.push_back({b->rb.get(), &b->tag, &b->boxLo, &b->boxHi, true, still});
+  }
   bool bodyTriggers = false;
   for (auto& [serial, c] : colliders_) {
-    if (c->role == ObjectRole::StaticTrigger || c->role == ObjectRole::BodyTrigger) {
-      triggers.emplace_back(*c->object, c->tag, c->role == ObjectRole::BodyTrigger);
-      bodyTriggers = bodyTriggers || c->role == ObjectRole::BodyTrigger;
-    }
-  }
-  if (!triggers.empty()) {
-    for (auto& [serial, b] : bodies_)
-      if (b->inWorld && !b->solids.empty()) others.emplace_back(*b->rb, b->tag, true);
+    if (c->role != ObjectRole::StaticTrigger && c->role != ObjectRole::BodyTrigger) continue;
+    const bool still = isStill(c->tag);
+    boxOf(*c->object, still, c->boxKnown, c->boxLo, c->boxHi);
+    triggers.push_back({c->object.get(), &c->tag, &c->boxLo, &c->boxHi, c->role == ObjectRole::BodyTrigger, still});
+    bodyTriggers = bodyTriggers || c->role == ObjectRole::BodyTrigger;
   }
   if (bodyTriggers) {
-    for (auto& [serial, c] : colliders_)
-      if (c->role == ObjectRole::StaticSolid) others.emplace_back(*c->object, c->tag, false);
+    for (auto& [serial, c] : colliders_) {
+      if (c->role != ObjectRole::StaticSolid) continue;
+      boxOf(*c->object, !c->moved, c->boxKnown, c->boxLo, c->boxHi);
+      c->moved = false;
+      others.push_back({c->object.get(), &c->tag, &c->boxLo, &c->boxHi, false, true});
+    }
   }
+  auto add = [&](ColliderState* a, ColliderState* b) {
+    Touch touch;
+    touch.key = {a->serial, b->serial};
+    touch.a = a;
+    touch.b = b;
+    touch.trigger = true;
+    out.push_back(touch);
+  };
+  auto pairable = [](const ColliderState* a, const ColliderState* b) {
+    return a != b && !(a->owner && a->owner == b->owner) && (a->owner || b->owner);
+  };
   std::vector<Part> parts0, parts1;
   auto test = [&](const Candidate& t, const Candidate& o) {
-    if (!TestAabbAgainstAabb2(t.lo, t.hi, o.lo, o.hi)) return;
-    const bool still = isStill(*t.tag) && isStill(*o.tag);
+    if (!TestAabbAgainstAabb2(*t.lo, *t.hi, *o.lo, *o.hi)) return;
+    if (t.still && o.still) {
+      // Nothing moved: what touched last tick still does, and nothing else does.
+      eachCollider(*t.tag, [&](ColliderState* x) {
+        eachCollider(*o.tag, [&](ColliderState* y) {
+          if (!pairable(x, y)) return;
+          ColliderState* a = x->serial < y->serial ? x : y;
+          ColliderState* b = x->serial < y->serial ? y : x;
+          const auto known = pairs_.find({a->serial, b->serial});
+          if (known != pairs_.end() && known->second.trigger) add(a, b);
+        });
+      });
+      return;
+    }
     partsOf(*t.object, *t.tag, parts0);
     partsOf(*o.object, *o.tag, parts1);
     for (const Part& p0 : parts0) {
       for (const Part& p1 : parts1) {
-        ColliderState* a = p0.collider;
-        ColliderState* b = p1.collider;
-        if (a == b || (a->owner && a->owner == b->owner) || (!a->owner && !b->owner)) continue;
-        if (a->serial > b->serial) std::swap(a, b);
-        const PairKey key{a->serial, b->serial};
-        // Nothing moved: what touched last tick still does, and nothing else does.
-        if (still) {
-          const auto known = pairs_.find(key);
-          if (known == pairs_.end() || !known->second.trigger) continue;
-        } else if (!overlap(p0, p1)) {
-          continue;
+        if (!pairable(p0.collider, p1.collider) || !overlap(p0, p1)) continue;
+        if (p0.collider->serial < p1.collider->serial) {
+          add(p0.collider, p1.collider);
+        } else {
+          add(p1.collider, p0.collider);
         }
-        Touch touch;
-        touch.key = key;
-        touch.a = a;
-        touch.b = b;
-        touch.trigger = true;
-        out.push_back(touch);
       }
     }
   };
@@ -427,7 +476,7 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
     for (std::size_t k = i + 1; k < triggers.size(); ++k)
       if (t.onBody || triggers[k].onBody) test(t, triggers[k]);
   }
-  for (auto& [serial, c] : colliders_) c->moved = false;
+  for (const Candidate& t : triggers) t.tag->collider->moved = false;
   for (auto& [serial, b] : bodies_) b->movedOutsideTick = false;
 }
 

@@ -56,6 +56,9 @@ struct ColliderState {
   ObjectRole role = ObjectRole::None;  // role it is in the Bullet world with (None: not in it)
   bool placed = false;
   bool moved = false;  // a static trigger placed anew since its overlaps were last tested
+  // The trigger pass's box of its object, kept while it does not move.
+  bool boxKnown = false;
+  btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
   Vec3 worldPos{0.0f};
   Quat worldRot{1.0f, 0.0f, 0.0f, 0.0f};
   // Transform revision when the owner, the placement against the owner and (static) the world
@@ -94,6 +97,9 @@ struct BodyState {
   bool activeInTick = false;
   // Moved, woken or rebuilt by game code since the last trigger pass (it may be asleep again).
   bool movedOutsideTick = true;
+  // The trigger pass's box of the body, kept while it does not move.
+  bool boxKnown = false;
+  btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
   // The Bullet pose last written to the transform, and the transform revision just after: while
   // neither changed, writing back again would write the same values.
   btTransform writtenFrame = btTransform::getIdentity();
