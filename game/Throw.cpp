@@ -179,6 +179,7 @@ void mainScript::onPhysicsStep() {
   if (!ballReachedEnd && thisTransform->position().y > 1.0f) SetPositionY(*thisTransform, 1.0f);
   if (soundEnabled && speed > 0.001f) ballRollingAudioSource->setVolume(std::clamp(speed / 20.0f, 0.0f, 1.0f));
   watchForAStrandedBall();
+  settleThePit();
 }
 
 void mainScript::cameraFollowStep() {

@@ -124,6 +124,10 @@ class mainScript : public kg::Component {
   void pinLeftFallTrigger(int pinName);
   bool pinIsDown(int pin) const;
   void watchPinsLeftStanding();
+  /// The pit's cushion: a pin or the ball that has come down onto the pit's floor loses its
+  /// motion quickly and falls asleep, as it would in a padded pit; out of the pit the drags
+  /// from the scene apply again.
+  void settleThePit();
   /// Ends the shot cycle where it stands (leaving a match): no pending pin-deck or hand-over
   /// timer, the ball back on the approach, and a fresh rack lowered once the bar has swept.
   void setRackAtRest();
@@ -383,6 +387,8 @@ class mainScript : public kg::Component {
   std::array<kg::GameObject*, 10> pinsArray{};
   std::array<kg::Rigidbody*, 10> pinsRigidbodyArray{};
   std::array<kg::Vec3, 10> pinPosArray{};
+  // The drags the scene gave the pins and the ball (linear, angular), for everywhere but the pit.
+  float pinDrag = 0, pinAngularDrag = 0, ballDrag = 0, ballAngularDrag = 0;
   std::array<kg::GameObject*, 10> uiPinsDisplayObjArray{};
   kg::Animator* wiperAnimatorComponent = nullptr;
   kg::Transform* wiperShadowObjTransform = nullptr;

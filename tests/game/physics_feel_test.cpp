@@ -164,3 +164,52 @@ TEST(PhysicsFeel, SweptPinsStayInThePitAndAGutterBallReachesTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pit's padding: what comes down onto its floor stops there and falls asleep, never climbs
+// back onto the deck, and the ball comes back from it to the approach with its own drag.
+TEST(PhysicsFeel, WhatLandsInThePitComesToRestThereAndTheBallComesBack) {
+  Game game;
+  kgtest::startMatch(game);
+  keglaro::mainScript& ms = game.ms();
+  const float pinDrag = ms.pinsRigidbodyArray[0]->drag(), ballDrag = ms.thisRigidbody->drag();
+  game.play("0 swipe 560 300 560 1000 0.15\n");
+  ASSERT_TRUE(game.runUntil([&] { return ms.ballReachedEnd; }, 15.0f));
+  // Pins 0 to 9 and the ball (10): when each came down onto the pit's floor.
+  std::array<float, 11> landed;
+  landed.fill(-1.0f);
+  auto body = [&](int k) -> kg::Rigidbody& { return k < 10 ? *ms.pinsRigidbodyArray[k] : *ms.thisRigidbody; };
+  int checkedAtTheCount = 0;
+  bool counted = false;
+  while (ms.ballReachedEnd && game.now() < 60.0f) {
+    game.run(1 / 60.0f);
+    for (int k = 0; k < 11; ++k) {
+      if (k < 10 && !ms.pinsArray[k]->activeSelf()) continue;
+      const kg::Vec3 p = k < 10 ? ms.pinsArray[k]->transform().position() : ms.thisTransform->position();
+      if (k == 10 && !ms.ballReachedEnd) break;  // back on the approach
+      const bool onTheFloor = p.z > 95.5f && p.y < (k < 10 ? -2.5f : -2.0f);
+      if (landed[k] < 0 && onTheFloor) landed[k] = game.now();
+      if (landed[k] >= 0) {
+        EXPECT_TRUE(p.z > 95.0f && p.y < -1.0f) << "body " << k << " left the pit: " << p.x << " " << p.y << " " << p.z;
+      }
+    }
+    // The count is final: what has lain in the pit for a second and a half is asleep.
+    if (!counted && ms.pinsUpDownAnimValue > 0.0f) {
+      counted = true;
+      for (int k = 0; k < 11; ++k) {
+        if (landed[k] < 0 || game.now() - landed[k] < 1.5f) continue;
+        EXPECT_TRUE(body(k).isSleeping()) << "body " << k << " still moves in the pit";
+        ++checkedAtTheCount;
+      }
+    }
+  }
+  ASSERT_TRUE(counted);
+  EXPECT_GE(checkedAtTheCount, 2) << "the throw should put the ball and some pins in the pit";
+  ASSERT_TRUE(kgtest::waitForNextThrow(game));
+  EXPECT_EQ(ms.thisTransform->position(), ms.ballStartPos);
+  EXPECT_EQ(ms.thisRigidbody->drag(), ballDrag);
+  for (int pin = 0; pin < 10; ++pin) EXPECT_EQ(ms.pinsRigidbodyArray[pin]->drag(), pinDrag) << "pin " << pin;
+}
+
+}  // namespace
