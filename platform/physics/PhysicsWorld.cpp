@@ -733,6 +733,88 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
   bool hitTriggers_;
 };
 
+/// Where a ray enters a box, exactly: the slabs of its faces in the box's own frame. False when
+/// it misses, or starts inside (a ray that starts inside a collider does not hit it).
+bool rayIntoBox(const btVector3& from, const btVector3& to, const btBoxShape& box, const btTransform& frame,
+                btScalar& fraction, btVector3& normal) {
+  const btTransform inverse = frame.inverse();
+  const btVector3 a = inverse * from;
+  const btVector3 d = inverse * to - a;
+  const btVector3 half = box.getHalfExtentsWithMargin();
+  btScalar enter = 0, leave = 1;
+  int axis = -1;
+  btScalar side = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (d[k] == 0) {
+      if (a[k] < -half[k] || a[k] > half[k]) return false;
+      continue;
+    }
+    btScalar t0 = (-half[k] - a[k]) / d[k], t1 = (half[k] - a[k]) / d[k];
+    btScalar s = -1;  // the face the ray meets first: the low one going up the axis
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      s = 1;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      axis = k;
+      side = s;
+    }
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  if (axis < 0) return false;  // starts inside
+  btVector3 n(0, 0, 0);
+  n[axis] = side;
+  fraction = enter;
+  normal = frame.getBasis() * n;
+  return true;
+}
+
+/// Bullet's walk of the broadphase along a ray, with boxes (the floors and walls) met exactly
+/// rather than by an iterative cast; every other shape as Bullet tests it.
+class RayWalk : public btBroadphaseRayCallback {
+ public:
+  RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
+      : from_(from), to_(to), result_(result) {
+    fromTrans_.setIdentity();
+    fromTrans_.setOrigin(from);
+    toTrans_.setIdentity();
+    toTrans_.setOrigin(to);
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int k = 0; k < 3; ++k) {
+      m_rayDirectionInverse[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
+      m_signs[k] = m_rayDirectionInverse[k] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result_.m_closestHitFraction == btScalar(0)) return false;
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result_.needsCollision(obj->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = obj->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      btScalar fraction;
+      btVector3 normal;
+      if (rayIntoBox(from_, to_, *static_cast<const btBoxShape*>(shape), obj->getWorldTransform(), fraction, normal) &&
+          fraction < result_.m_closestHitFraction) {
+        btCollisionWorld::LocalRayResult hit(obj, nullptr, normal, fraction);
+        result_.addSingleResult(hit, true);
+      }
+    } else {
+      btCollisionWorld::rayTestSingle(fromTrans_, toTrans_, obj, shape, obj->getWorldTransform(), result_);
+    }
+    return true;
+  }
+
+ private:
+  btVector3 from_, to_;
+  btTransform fromTrans_, toTrans_;
+  btCollisionWorld::RayResultCallback& result_;
+};
+
 }  // namespace
 
 bool WorldImpl::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
@@ -745,7 +827,8 @@ bool WorldImpl::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxD
   const float length = std::min(maxDistance, kMaxRayLength);
   const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
   RayCallback cb(toBt(dir), length, layerMask, hitTriggers);
-  world_->rayTest(from, to, cb);
+  RayWalk walk(from, to, cb);
+  broadphase_->rayTest(from, to, walk);
   if (!cb.best) return false;
   hit.distance = cb.m_closestHitFraction * length;
   hit.point = origin + dir * hit.distance;
