@@ -343,6 +343,40 @@ bool contains(const btVector3& lo, const btVector3& hi, const btVector3& innerLo
          innerHi.y() <= hi.y() && innerHi.z() <= hi.z();
 }
 
+/// Whether a vertex of the convex hull `hull` lies within the margins of the unturned box
+/// trigger `box`, by the measure overlap() uses (the shapes without their margins closer than
+/// the two margins): then they overlap, without GJK. The vertex found last time is tried first.
+bool vertexInside(const Part& box, const Part& hull) {
+  if (!isUpright(box) || hull.shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE) return false;
+  const auto& points = *static_cast<const btConvexHullShape*>(hull.shape);
+  const btVector3* local = points.getUnscaledPoints();
+  const int n = points.getNumPoints();
+  const btVector3 scale = points.getLocalScaling();
+  const btVector3 half = static_cast<const btBoxShape*>(box.shape)->getHalfExtentsWithoutMargin();
+  const btVector3& centre = box.frame.getOrigin();
+  const btScalar reach = box.shape->getMargin() + hull.shape->getMargin();
+  auto inside = [&](int k) {
+    const btVector3 p = hull.frame * (local[k] * scale) - centre;
+    btScalar d2 = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      const btScalar out = std::fabs(p[axis]) - half[axis];
+      if (out > 0) d2 += out * out;
+    }
+    return d2 < reach * reach;
+  };
+  ColliderState& trigger = *box.collider;
+  if (trigger.insideOf == hull.collider->serial && trigger.insideVertex >= 0 && trigger.insideVertex < n &&
+      inside(trigger.insideVertex))
+    return true;
+  for (int k = 0; k < n; ++k) {
+    if (!inside(k)) continue;
+    trigger.insideOf = hull.collider->serial;
+    trigger.insideVertex = k;
+    return true;
+  }
+  return false;
+}
+
 /// Whether two convex shapes overlap, margins included: GJK alone, no penetration depth.
 bool overlap(const Part& a, const Part& b) {
   btVector3 loA, hiA, loB, hiB;
@@ -459,7 +493,8 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
     partsOf(*o.object, *o.tag, parts1);
     for (const Part& p0 : parts0) {
       for (const Part& p1 : parts1) {
-        if (!pairable(p0.collider, p1.collider) || !overlap(p0, p1)) continue;
+        if (!pairable(p0.collider, p1.collider)) continue;
+        if (!vertexInside(p0, p1) && !overlap(p0, p1)) continue;
         if (p0.collider->serial < p1.collider->serial) {
           add(p0.collider, p1.collider);
         } else {

@@ -59,6 +59,9 @@ struct ColliderState {
   // The trigger pass's box of its object, kept while it does not move.
   bool boxKnown = false;
   btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
+  // A trigger box: which vertex of which hull lay inside it when last tested (looked at first).
+  std::uint64_t insideOf = 0;
+  int insideVertex = -1;
   Vec3 worldPos{0.0f};
   Quat worldRot{1.0f, 0.0f, 0.0f, 0.0f};
   // Transform revision when the owner, the placement against the owner and (static) the world
