@@ -167,7 +167,7 @@ TEST(PhysicsFeel, SweptPinsStayInThePitAndAGutterBallReachesTheEnd) {
 
 namespace {
 
-// The pit's padding: what comes down onto its floor stops there and falls asleep, never climbs
+// The pit's padding: what comes down onto its floor comes to rest there, never climbs
 // back onto the deck, and the ball comes back from it to the approach with its own drag.
 TEST(PhysicsFeel, WhatLandsInThePitComesToRestThereAndTheBallComesBack) {
   Game game;
@@ -194,12 +194,14 @@ TEST(PhysicsFeel, WhatLandsInThePitComesToRestThereAndTheBallComesBack) {
         EXPECT_TRUE(p.z > 95.0f && p.y < -1.0f) << "body " << k << " left the pit: " << p.x << " " << p.y << " " << p.z;
       }
     }
-    // The count is final: what has lain in the pit for a second and a half is asleep.
+    // The count is final: what has lain on the pit's floor for a second and a half is at rest
+    // (a pin rolling across an unpadded floor is still going).
     if (!counted && ms.pinsUpDownAnimValue > 0.0f) {
       counted = true;
       for (int k = 0; k < 11; ++k) {
         if (landed[k] < 0 || game.now() - landed[k] < 1.5f) continue;
-        EXPECT_TRUE(body(k).isSleeping()) << "body " << k << " still moves in the pit";
+        EXPECT_LT(glm::length(body(k).velocity()), 0.05f) << "body " << k << " still moves in the pit";
+        EXPECT_LT(glm::length(body(k).angularVelocity()), 0.05f) << "body " << k << " still turns in the pit";
         ++checkedAtTheCount;
       }
     }
@@ -208,8 +210,15 @@ TEST(PhysicsFeel, WhatLandsInThePitComesToRestThereAndTheBallComesBack) {
   EXPECT_GE(checkedAtTheCount, 2) << "the throw should put the ball and some pins in the pit";
   ASSERT_TRUE(kgtest::waitForNextThrow(game));
   EXPECT_EQ(ms.thisTransform->position(), ms.ballStartPos);
+  game.run(0.1f);  // the drags follow at the next physics step, before it moves anything
   EXPECT_EQ(ms.thisRigidbody->drag(), ballDrag);
-  for (int pin = 0; pin < 10; ++pin) EXPECT_EQ(ms.pinsRigidbodyArray[pin]->drag(), pinDrag) << "pin " << pin;
+  int onTheDeck = 0;
+  for (int pin = 0; pin < 10; ++pin) {
+    if (!ms.pinsArray[pin]->activeSelf()) continue;  // knocked down: out of play until the next rack
+    EXPECT_EQ(ms.pinsRigidbodyArray[pin]->drag(), pinDrag) << "pin " << pin;
+    ++onTheDeck;
+  }
+  EXPECT_GT(onTheDeck, 0);
 }
 
 }  // namespace
