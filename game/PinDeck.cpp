@@ -38,6 +38,14 @@ constexpr float kFallenTiltCos = 0.8660254f;  // cos 30 degrees
 constexpr float kDeckHalfWidth = 4.15f;       // the lane's edges; beyond them the gutters
 constexpr float kDeckEndZ = 95.0f;            // the pit's edge
 constexpr float kBelowDeckY = -0.3f;
+// The pit's floor lies 3.5 below the deck: a pin whose base, or the ball whose centre, is this
+// low past the pit's edge has come down there and can never reach the deck again.
+constexpr float kPitRestPinY = -2.5f;
+constexpr float kPitRestBallY = -2.0f;
+constexpr float kPitRestZ = kDeckEndZ + 0.5f;
+// Drag (linear and angular, per second) of the pit's padding: a pin rolling across the floor
+// stops within half a second.
+constexpr float kPitDrag = 8.0f;
 
 std::string fixed2(float v) {
   char buf[32];
@@ -76,6 +84,19 @@ void mainScript::watchPinsLeftStanding() {
       fallTriggerOnExit(pin);
     }
   }
+}
+
+void mainScript::settleThePit() {
+  auto settle = [](kg::Rigidbody& body, bool inPit, float drag, float angularDrag) {
+    body.setDrag(inPit ? kPitDrag : drag);
+    body.setAngularDrag(inPit ? kPitDrag : angularDrag);
+  };
+  for (std::size_t pin = 0; pin < 10; ++pin) {
+    const kg::Vec3 p = pinsArray[pin]->transform().position();
+    settle(*pinsRigidbodyArray[pin], p.z > kPitRestZ && p.y < kPitRestPinY, pinDrag, pinAngularDrag);
+  }
+  const kg::Vec3 b = thisTransform->position();
+  settle(*thisRigidbody, b.z > kPitRestZ && b.y < kPitRestBallY, ballDrag, ballAngularDrag);
 }
 
 void mainScript::logGameEvent(std::string_view kind, const std::string& text) {

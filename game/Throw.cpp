@@ -179,6 +179,7 @@ void mainScript::onPhysicsStep() {
   if (!ballReachedEnd && thisTransform->position().y > 1.0f) SetPositionY(*thisTransform, 1.0f);
   if (soundEnabled && speed > 0.001f) ballRollingAudioSource->setVolume(std::clamp(speed / 20.0f, 0.0f, 1.0f));
   watchForAStrandedBall();
+  settleThePit();
 }
 
 void mainScript::cameraFollowStep() {
@@ -194,10 +195,17 @@ void mainScript::cameraFollowStep() {
 }
 
 void mainScript::ballShadowStep() {
-  if (scene().services().physics->raycast(thisRigidbody->drawnPosition(), -thisTransform->up(), rayHit, 100.0f,
-                                          layerMaskGround)) {
-    ballShadowObjTransform->setPosition(rayHit.point);
-  }
+  kg::PhysicsWorld& physics = *scene().services().physics;
+  const kg::Vec3 ball = thisRigidbody->drawnPosition();
+  const kg::Vec3 down = -thisTransform->up();
+  // A ball at rest over unchanged ground leaves its shadow where it is.
+  const BallShadowInputs& last = ballShadowPlaced_ ? *ballShadowPlaced_ : BallShadowInputs{};
+  if (ballShadowPlaced_ && last.revision == physics.revision(layerMaskGround) && last.ball == ball && last.down == down &&
+      last.shadow == ballShadowObjTransform->position())
+    return;
+  if (physics.raycast(ball, down, rayHit, 100.0f, layerMaskGround)) ballShadowObjTransform->setPosition(rayHit.point);
+  // The cast may have brought the world up to date: the count after it is the one it saw.
+  ballShadowPlaced_ = BallShadowInputs{physics.revision(layerMaskGround), ball, down, ballShadowObjTransform->position()};
 }
 
 void mainScript::viewAngleStep() {

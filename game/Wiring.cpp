@@ -98,6 +98,8 @@ void mainScript::gameCenterInit() { scene().find("Canvas/HighScores/GameCenterBt
 void mainScript::findGameObjectsAndComponents() {
   kg::Scene& s = scene();
   thisRigidbody = &gameObject().requireComponent<kg::Rigidbody>();
+  ballDrag = thisRigidbody->drag();
+  ballAngularDrag = thisRigidbody->angularDrag();
   thisTransform = &transform();
   cameraObjTransform = &s.find("camera").transform();
   cameraObjCamera = &s.find("camera").requireComponent<kg::Camera>();
@@ -123,6 +125,8 @@ void mainScript::findGameObjectsAndComponents() {
     pinsArray[pin] = &s.find("pin" + n);
     pinsRigidbodyArray[pin] = &pinsArray[pin]->requireComponent<kg::Rigidbody>();
     pinPosArray[pin] = pinsArray[pin]->transform().position();
+    pinDrag = pinsRigidbodyArray[pin]->drag();
+    pinAngularDrag = pinsRigidbodyArray[pin]->angularDrag();
     uiPinsDisplayObjArray[pin] = &s.find("Canvas/InGame/ScorecardParent/PinsDisplay/Front" + n);
   }
 }

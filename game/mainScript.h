@@ -5,6 +5,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -122,6 +124,10 @@ class mainScript : public kg::Component {
   void pinLeftFallTrigger(int pinName);
   bool pinIsDown(int pin) const;
   void watchPinsLeftStanding();
+  /// The pit's cushion: a pin or the ball that has come down onto the pit's floor loses its
+  /// motion quickly and falls asleep, as it would in a padded pit; out of the pit the drags
+  /// from the scene apply again.
+  void settleThePit();
   /// Ends the shot cycle where it stands (leaving a match): no pending pin-deck or hand-over
   /// timer, the ball back on the approach, and a fresh rack lowered once the bar has swept.
   void setRackAtRest();
@@ -381,6 +387,8 @@ class mainScript : public kg::Component {
   std::array<kg::GameObject*, 10> pinsArray{};
   std::array<kg::Rigidbody*, 10> pinsRigidbodyArray{};
   std::array<kg::Vec3, 10> pinPosArray{};
+  // The drags the scene gave the pins and the ball (linear, angular), for everywhere but the pit.
+  float pinDrag = 0, pinAngularDrag = 0, ballDrag = 0, ballAngularDrag = 0;
   std::array<kg::GameObject*, 10> uiPinsDisplayObjArray{};
   kg::Animator* wiperAnimatorComponent = nullptr;
   kg::Transform* wiperShadowObjTransform = nullptr;
@@ -450,6 +458,13 @@ class mainScript : public kg::Component {
   std::array<bool, 10> pinsLeftStanding{};  // out of their trigger but still upright
   bool throwLogged = false;                 // the shot under way is in the event log
   kg::RoutineId aiRoutine = 0;              // the computer's throw, while it runs
+  /// What the ball's shadow was last placed from (the ground's revision, where the ball is
+  /// drawn, its down axis) and where that left the shadow: the same again casts no ray.
+  struct BallShadowInputs {
+    std::uint64_t revision;
+    kg::Vec3 ball, down, shadow;
+  };
+  std::optional<BallShadowInputs> ballShadowPlaced_;
 };
 
 /// Registers mainScript's operations and fields by name (buttons, timers, scripts, texts).

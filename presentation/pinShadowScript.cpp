@@ -70,15 +70,15 @@ void pinShadowScript::onFrame() {
                    thisTransform->rotation()};
   if (last_ && std::memcmp(&*last_, &now, sizeof(Inputs)) == 0) return;
 
-  // Under the pin: straight down along the shadow's own down axis.
-  if (physics->raycast(pinPosition, -thisTransform->up(), rayHit, kRayLength, layerMaskGround)) {
-    thisTransform->setPosition(rayHit.point);
-  }
-  // Away from the light: where the light through the pin's top meets the ground.
+  // Under the pin: straight down along the shadow's own down axis; and away from the light:
+  // where the light through the pin's top meets the ground. Both rays go before the shadow
+  // moves, so the world is brought up to date for them once.
+  kg::RaycastHit under;
+  const bool hitUnder = physics->raycast(pinPosition, -thisTransform->up(), under, kRayLength, layerMaskGround);
   const kg::Vec3 top = pinPosition + targetPinTransform->up() * kPinTopHeight;
-  if (physics->raycast(top, kLightDirection, rayHit, kRayLength, layerMaskGround)) {
-    setForwardAxis(*thisTransform, rayHit.point - thisTransform->position());
-  }
+  const bool hitAway = physics->raycast(top, kLightDirection, rayHit, kRayLength, layerMaskGround);
+  if (hitUnder) thisTransform->setPosition(under.point);
+  if (hitAway) setForwardAxis(*thisTransform, rayHit.point - thisTransform->position());
   // The casts may have brought the world up to date: the count after them is the one they saw.
   last_ = now;
   last_->revision = physics->revision(layerMaskGround);

@@ -98,6 +98,9 @@ WorldImpl::WorldImpl(PhysicsWorld& facade) : facade_(&facade) {
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
   world_ = std::make_unique<TickWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
   world_->setGravity(toBt(gravity_));
+  // Bullet refreshes the boxes of what is awake; whatever moves something asleep or static
+  // refreshes its box there and then (teleports, placements, the trigger pass).
+  world_->setForceUpdateAllAabbs(false);
   // Low enough that pins glancing off each other still bounce: a lively deck.
   world_->getSolverInfo().m_restitutionVelocityThreshold = 2.0f;
   // Process-wide Bullet settings; every world sets the same values.
@@ -202,7 +205,9 @@ void WorldImpl::beginTick(int tick, float h) {
       rb.setWorldTransform(t);
       b->tickLinVel = rb.getLinearVelocity();
       b->tickAngVel = rb.getAngularVelocity();
+      b->activeInTick = true;
     } else if (rb.isActive()) {
+      b->activeInTick = true;
       moved(*b);  // awake: this tick may move it
       rb.setLinearVelocity(rb.getLinearVelocity() * (1.0f / (1.0f + body.drag() * h)));
       rb.setAngularVelocity(rb.getAngularVelocity() * (1.0f / (1.0f + body.angularDrag() * h)));
@@ -212,6 +217,7 @@ void WorldImpl::beginTick(int tick, float h) {
       rb.applyCentralForce(b->stepForce);
       rb.applyGravity();
     } else {
+      b->activeInTick = false;
       b->tickLinVel.setZero();
       b->tickAngVel.setZero();
     }
@@ -225,6 +231,9 @@ void WorldImpl::endTick() {
     const float maxW = b->body->maxAngularVelocity();
     const btVector3 w = b->rb->getAngularVelocity();
     if (w.length2() > maxW * maxW) b->rb->setAngularVelocity(w * (maxW / w.length()));
+    // Fell asleep after this tick's motion: Bullet will not look at its box again until it
+    // wakes, so it must hold the pose it sleeps in.
+    if (b->activeInTick && !b->rb->isActive()) world_->updateSingleAabb(b->rb.get());
   }
   std::vector<Touch> touches;
   collectContactTouches(touches);
@@ -237,7 +246,18 @@ void WorldImpl::endTick() {
   flush();  // hooks may have moved, switched or removed bodies
 }
 
-void WorldImpl::collectContactTouches(std::vector<Touch>& out) const {
+namespace {
+
+/// True when the object cannot have moved in this tick: a static collider, or a dynamic body
+/// that was asleep when the tick began. Bullet leaves the manifold of two such objects alone.
+bool stillInTick(const ObjectTag& tag) {
+  if (tag.collider) return tag.collider->role == ObjectRole::StaticSolid;
+  return tag.body && !tag.body->body->isKinematic() && !tag.body->activeInTick;
+}
+
+}  // namespace
+
+void WorldImpl::collectContactTouches(std::vector<Touch>& out) {
   const int count = dispatcher_->getNumManifolds();
   for (int i = 0; i < count; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -246,6 +266,9 @@ void WorldImpl::collectContactTouches(std::vector<Touch>& out) const {
     const auto* t0 = static_cast<const ObjectTag*>(m->getBody0()->getUserPointer());
     const auto* t1 = static_cast<const ObjectTag*>(m->getBody1()->getUserPointer());
     if (!t0 || !t1) continue;
+    // Two resting objects touch where they touched last tick: keep those pairs without
+    // sorting and merging their points again.
+    const bool still = stillInTick(*t0) && stillInTick(*t1);
     for (int k = 0; k < points; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() >= kTouchDistance && pt.getAppliedImpulse() <= 0.0f) continue;
@@ -254,6 +277,14 @@ void WorldImpl::collectContactTouches(std::vector<Touch>& out) const {
       if (!a || !b || a == b) continue;
       if (a->owner && a->owner == b->owner) continue;
       if (!isDynamic(a->owner) && !isDynamic(b->owner)) continue;
+      if (still) {
+        const auto known = pairs_.find(a->serial < b->serial ? PairKey{a->serial, b->serial} : PairKey{b->serial, a->serial});
+        if (known != pairs_.end() && !known->second.trigger) {
+          known->second.absentTicks = 0;
+          known->second.seenTick = tickCount_;
+          continue;
+        }
+      }
       Touch t;
       t.normal = pt.m_normalWorldOnB;  // from body 1 towards body 0
       if (a->serial > b->serial) {
@@ -296,12 +327,56 @@ void partsOf(const btCollisionObject& obj, const ObjectTag& tag, std::vector<Par
   }
 }
 
-/// True while neither side can have moved: a static collider, an unmoved static trigger, or
-/// a sleeping dynamic body.
-bool isStill(const btCollisionObject& obj, const ObjectTag& tag) {
-  if (tag.body) return !tag.body->body->isKinematic() && !obj.isActive();
+/// True while the object cannot have moved since the last trigger pass: a static collider,
+/// an unmoved static trigger, or a dynamic body asleep through the tick that nothing moved.
+bool isStill(const ObjectTag& tag) {
+  if (tag.body) return !tag.body->body->isKinematic() && !tag.body->activeInTick && !tag.body->movedOutsideTick;
   const ColliderState& c = *tag.collider;
   return c.role == ObjectRole::StaticSolid || (c.role == ObjectRole::StaticTrigger && !c.moved);
+}
+
+/// True when `part` is an unturned box, so that its box in the world is the shape itself.
+bool isUpright(const Part& part) {
+  return part.shape->getShapeType() == BOX_SHAPE_PROXYTYPE && part.frame.getBasis() == btMatrix3x3::getIdentity();
+}
+
+bool contains(const btVector3& lo, const btVector3& hi, const btVector3& innerLo, const btVector3& innerHi) {
+  return lo.x() <= innerLo.x() && lo.y() <= innerLo.y() && lo.z() <= innerLo.z() && innerHi.x() <= hi.x() &&
+         innerHi.y() <= hi.y() && innerHi.z() <= hi.z();
+}
+
+/// Whether a vertex of the convex hull `hull` lies within the margins of the unturned box
+/// trigger `box`, by the measure overlap() uses (the shapes without their margins closer than
+/// the two margins): then they overlap, without GJK. The vertex found last time is tried first.
+bool vertexInside(const Part& box, const Part& hull) {
+  if (!isUpright(box) || hull.shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE) return false;
+  const auto& points = *static_cast<const btConvexHullShape*>(hull.shape);
+  const btVector3* local = points.getUnscaledPoints();
+  const int n = points.getNumPoints();
+  const btVector3 scale = points.getLocalScaling();
+  const btVector3 half = static_cast<const btBoxShape*>(box.shape)->getHalfExtentsWithoutMargin();
+  const btVector3& centre = box.frame.getOrigin();
+  const btScalar reach = box.shape->getMargin() + hull.shape->getMargin();
+  auto inside = [&](int k) {
+    const btVector3 p = hull.frame * (local[k] * scale) - centre;
+    btScalar d2 = 0;
+    for (int axis = 0; axis < 3; ++axis) {
+      const btScalar out = std::fabs(p[axis]) - half[axis];
+      if (out > 0) d2 += out * out;
+    }
+    return d2 < reach * reach;
+  };
+  ColliderState& trigger = *box.collider;
+  if (trigger.insideOf == hull.collider->serial && trigger.insideVertex >= 0 && trigger.insideVertex < n &&
+      inside(trigger.insideVertex))
+    return true;
+  for (int k = 0; k < n; ++k) {
+    if (!inside(k)) continue;
+    trigger.insideOf = hull.collider->serial;
+    trigger.insideVertex = k;
+    return true;
+  }
+  return false;
 }
 
 /// Whether two convex shapes overlap, margins included: GJK alone, no penetration depth.
@@ -310,6 +385,8 @@ bool overlap(const Part& a, const Part& b) {
   a.shape->getAabb(a.frame, loA, hiA);
   b.shape->getAabb(b.frame, loB, hiB);
   if (!TestAabbAgainstAabb2(loA, hiA, loB, hiB)) return false;
+  // Wholly inside an unturned box (the usual trigger): overlapping, without asking GJK.
+  if ((isUpright(a) && contains(loA, hiA, loB, hiB)) || (isUpright(b) && contains(loB, hiB, loA, hiA))) return true;
   btGjkEpaSolver2::sResults r;
   const btVector3 guess = a.frame.getOrigin() - b.frame.getOrigin();
   if (!btGjkEpaSolver2::Distance(a.shape, a.frame, b.shape, b.frame, guess, r))
@@ -317,49 +394,127 @@ bool overlap(const Part& a, const Part& b) {
   return r.distance < a.shape->getMargin() + b.shape->getMargin();
 }
 
+/// Padding of a candidate's box, so it holds every part's own box whatever the rounding.
+constexpr float kCandidatePadding = 1e-3f;
+
+}  // namespace
+
+/// Something a trigger may overlap, with its box where it is now.
+struct WorldImpl::Candidate {
+  const btCollisionObject* object;
+  const ObjectTag* tag;
+  const btVector3* lo;
+  const btVector3* hi;
+  bool onBody;  // a body, or a trigger riding on one
+  bool still;   // cannot have moved since the last pass (isStill)
+};
+
+namespace {
+
+/// The object's box now, padded; kept while the object stays still.
+void boxOf(const btCollisionObject& obj, bool still, bool& known, btVector3& lo, btVector3& hi) {
+  if (known && still) return;
+  obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+  const btVector3 pad(kCandidatePadding, kCandidatePadding, kCandidatePadding);
+  lo -= pad;
+  hi += pad;
+  known = true;
+}
+
+/// The colliders an object stands for: a static collider or trigger itself, a body's solids.
+template <class Fn>
+void eachCollider(const ObjectTag& tag, Fn&& fn) {
+  if (tag.collider) {
+    fn(tag.collider);
+  } else if (tag.body) {
+    for (ColliderState* c : tag.body->solids) fn(c);
+  }
+}
+
 }  // namespace
 
 void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
+  // The pairs a trigger takes part in: a static trigger with every body that has solids; a
+  // trigger riding on a body with those, with static solids and with every other trigger.
+  std::vector<Candidate>& triggers = triggerScratch_;
+  std::vector<Candidate>& others = candidateScratch_;
+  triggers.clear();
+  others.clear();
   // Where everything is now, after this tick's motion: an overlap lasting a single tick counts.
-  for (auto& [serial, b] : bodies_) placeBodyTriggers(*b);
-  updateAllAabbs();
-  world_->computeOverlappingPairs();
-  std::vector<Part> parts0, parts1;
-  const btBroadphasePairArray& pairs = world_->getPairCache()->getOverlappingPairArray();
-  for (int i = 0; i < pairs.size(); ++i) {
-    const auto* o0 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
-    const auto* o1 = static_cast<const btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
-    if (o0->hasContactResponse() && o1->hasContactResponse()) continue;
-    const auto* t0 = static_cast<const ObjectTag*>(o0->getUserPointer());
-    const auto* t1 = static_cast<const ObjectTag*>(o1->getUserPointer());
-    if (!t0 || !t1) continue;
-    const bool still = isStill(*o0, *t0) && isStill(*o1, *t1);
-    partsOf(*o0, *t0, parts0);
-    partsOf(*o1, *t1, parts1);
-    for (const Part& p0 : parts0) {
-      for (const Part& p1 : parts1) {
-        ColliderState* a = p0.collider;
-        ColliderState* b = p1.collider;
-        if (a == b || (a->owner && a->owner == b->owner) || (!a->owner && !b->owner)) continue;
-        if (a->serial > b->serial) std::swap(a, b);
-        const PairKey key{a->serial, b->serial};
-        // Nothing moved: what touched last tick still does, without asking GJK again.
-        bool touching = false;
-        if (still) {
-          const auto known = pairs_.find(key);
-          touching = known != pairs_.end() && known->second.trigger;
-        }
-        if (!touching && !overlap(p0, p1)) continue;
-        Touch t;
-        t.key = key;
-        t.a = a;
-        t.b = b;
-        t.trigger = true;
-        out.push_back(t);
-      }
+  for (auto& [serial, b] : bodies_) {
+    placeBodyTriggers(*b);
+    if (!b->inWorld || b->solids.empty()) continue;
+    const bool still = isStill(b->tag);
+    boxOf(*b->rb, still, b->boxKnown, b->boxLo, b->boxHi);
+    others.push_back({b->rb.get(), &b->tag, &b->boxLo, &b->boxHi, true, still});
+  }
+  bool bodyTriggers = false;
+  for (auto& [serial, c] : colliders_) {
+    if (c->role != ObjectRole::StaticTrigger && c->role != ObjectRole::BodyTrigger) continue;
+    const bool still = isStill(c->tag);
+    boxOf(*c->object, still, c->boxKnown, c->boxLo, c->boxHi);
+    triggers.push_back({c->object.get(), &c->tag, &c->boxLo, &c->boxHi, c->role == ObjectRole::BodyTrigger, still});
+    bodyTriggers = bodyTriggers || c->role == ObjectRole::BodyTrigger;
+  }
+  if (bodyTriggers) {
+    for (auto& [serial, c] : colliders_) {
+      if (c->role != ObjectRole::StaticSolid) continue;
+      boxOf(*c->object, !c->moved, c->boxKnown, c->boxLo, c->boxHi);
+      c->moved = false;
+      others.push_back({c->object.get(), &c->tag, &c->boxLo, &c->boxHi, false, true});
     }
   }
-  for (auto& [serial, c] : colliders_) c->moved = false;
+  auto add = [&](ColliderState* a, ColliderState* b) {
+    Touch touch;
+    touch.key = {a->serial, b->serial};
+    touch.a = a;
+    touch.b = b;
+    touch.trigger = true;
+    out.push_back(touch);
+  };
+  auto pairable = [](const ColliderState* a, const ColliderState* b) {
+    return a != b && !(a->owner && a->owner == b->owner) && (a->owner || b->owner);
+  };
+  std::vector<Part> parts0, parts1;
+  auto test = [&](const Candidate& t, const Candidate& o) {
+    if (!TestAabbAgainstAabb2(*t.lo, *t.hi, *o.lo, *o.hi)) return;
+    if (t.still && o.still) {
+      // Nothing moved: what touched last tick still does, and nothing else does.
+      eachCollider(*t.tag, [&](ColliderState* x) {
+        eachCollider(*o.tag, [&](ColliderState* y) {
+          if (!pairable(x, y)) return;
+          ColliderState* a = x->serial < y->serial ? x : y;
+          ColliderState* b = x->serial < y->serial ? y : x;
+          const auto known = pairs_.find({a->serial, b->serial});
+          if (known != pairs_.end() && known->second.trigger) add(a, b);
+        });
+      });
+      return;
+    }
+    partsOf(*t.object, *t.tag, parts0);
+    partsOf(*o.object, *o.tag, parts1);
+    for (const Part& p0 : parts0) {
+      for (const Part& p1 : parts1) {
+        if (!pairable(p0.collider, p1.collider)) continue;
+        if (!vertexInside(p0, p1) && !overlap(p0, p1)) continue;
+        if (p0.collider->serial < p1.collider->serial) {
+          add(p0.collider, p1.collider);
+        } else {
+          add(p1.collider, p0.collider);
+        }
+      }
+    }
+  };
+  for (std::size_t i = 0; i < triggers.size(); ++i) {
+    const Candidate& t = triggers[i];
+    for (const Candidate& o : others)
+      if (o.onBody || t.onBody) test(t, o);  // static solids meet only triggers on bodies
+    // Trigger with trigger: each pair once, and two static ones never.
+    for (std::size_t k = i + 1; k < triggers.size(); ++k)
+      if (t.onBody || triggers[k].onBody) test(t, triggers[k]);
+  }
+  for (const Candidate& t : triggers) t.tag->collider->moved = false;
+  for (auto& [serial, b] : bodies_) b->movedOutsideTick = false;
 }
 
 void WorldImpl::mergeTouches(std::vector<Touch>& out) {
@@ -484,6 +639,11 @@ void WorldImpl::writeBack() {
   std::vector<std::pair<int, BodyState*>> order;
   for (auto& [serial, b] : bodies_) {
     if (!b->inWorld || (b->body->isKinematic() && !b->writeBack)) continue;
+    // Neither the simulated pose nor the transforms changed since it was last written: writing
+    // it again would set the same values.
+    if (b->written && !b->writeBack && b->rb->getWorldTransform() == b->writtenFrame &&
+        !b->body->transform().changedSince(b->writtenAt))
+      continue;
     int depth = 0;
     for (const GameObject* g = b->body->gameObject().parent(); g; g = g->parent()) ++depth;
     order.emplace_back(depth, b.get());
@@ -499,7 +659,12 @@ void WorldImpl::writeBack() {
     b->lastPos = tr.position();
     b->lastRot = tr.rotation();
     b->writeBack = false;
+    b->writtenFrame = t;
+    b->written = true;
   }
+  // Stamped after every write, so a body written before another's parent moved is written again.
+  const std::uint64_t now = Transform::revision();
+  for (auto& [depth, b] : order) b->writtenAt = now;
 }
 
 // ----------------------------------------------------------------------------------------
@@ -561,8 +726,8 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
   RayCallback(const btVector3& dir, float length, std::uint32_t mask, bool hitTriggers)
       : dir_(dir), length_(length), mask_(mask), hitTriggers_(hitTriggers) {}
 
+  // Bullet's own group test is left out: triggers pair with nothing, yet rays may hit them.
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (!RayResultCallback::needsCollision(proxy)) return false;
     const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     if (!hitTriggers_ && !obj->hasContactResponse()) return false;
     const auto* tag = static_cast<const ObjectTag*>(obj->getUserPointer());
@@ -605,19 +770,102 @@ class RayCallback : public btCollisionWorld::RayResultCallback {
   bool hitTriggers_;
 };
 
+/// Where a ray enters a box, exactly: the slabs of its faces in the box's own frame. False when
+/// it misses, or starts inside (a ray that starts inside a collider does not hit it).
+bool rayIntoBox(const btVector3& from, const btVector3& to, const btBoxShape& box, const btTransform& frame,
+                btScalar& fraction, btVector3& normal) {
+  const btTransform inverse = frame.inverse();
+  const btVector3 a = inverse * from;
+  const btVector3 d = inverse * to - a;
+  const btVector3 half = box.getHalfExtentsWithMargin();
+  btScalar enter = 0, leave = 1;
+  int axis = -1;
+  btScalar side = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (d[k] == 0) {
+      if (a[k] < -half[k] || a[k] > half[k]) return false;
+      continue;
+    }
+    btScalar t0 = (-half[k] - a[k]) / d[k], t1 = (half[k] - a[k]) / d[k];
+    btScalar s = -1;  // the face the ray meets first: the low one going up the axis
+    if (t0 > t1) {
+      std::swap(t0, t1);
+      s = 1;
+    }
+    if (t0 > enter) {
+      enter = t0;
+      axis = k;
+      side = s;
+    }
+    leave = std::min(leave, t1);
+    if (enter > leave) return false;
+  }
+  if (axis < 0) return false;  // starts inside
+  btVector3 n(0, 0, 0);
+  n[axis] = side;
+  fraction = enter;
+  normal = frame.getBasis() * n;
+  return true;
+}
+
+/// Bullet's walk of the broadphase along a ray, with boxes (the floors and walls) met exactly
+/// rather than by an iterative cast; every other shape as Bullet tests it.
+class RayWalk : public btBroadphaseRayCallback {
+ public:
+  RayWalk(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& result)
+      : from_(from), to_(to), result_(result) {
+    fromTrans_.setIdentity();
+    fromTrans_.setOrigin(from);
+    toTrans_.setIdentity();
+    toTrans_.setOrigin(to);
+    btVector3 dir = to - from;
+    dir.normalize();
+    for (int k = 0; k < 3; ++k) {
+      m_rayDirectionInverse[k] = dir[k] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[k];
+      m_signs[k] = m_rayDirectionInverse[k] < 0;
+    }
+    m_lambda_max = dir.dot(to - from);
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (result_.m_closestHitFraction == btScalar(0)) return false;
+    auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (!result_.needsCollision(obj->getBroadphaseHandle())) return true;
+    const btCollisionShape* shape = obj->getCollisionShape();
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+      btScalar fraction;
+      btVector3 normal;
+      if (rayIntoBox(from_, to_, *static_cast<const btBoxShape*>(shape), obj->getWorldTransform(), fraction, normal) &&
+          fraction < result_.m_closestHitFraction) {
+        btCollisionWorld::LocalRayResult hit(obj, nullptr, normal, fraction);
+        result_.addSingleResult(hit, true);
+      }
+    } else {
+      btCollisionWorld::rayTestSingle(fromTrans_, toTrans_, obj, shape, obj->getWorldTransform(), result_);
+    }
+    return true;
+  }
+
+ private:
+  btVector3 from_, to_;
+  btTransform fromTrans_, toTrans_;
+  btCollisionWorld::RayResultCallback& result_;
+};
+
 }  // namespace
 
 bool WorldImpl::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
                         bool hitTriggers) {
   const float len = glm::length(direction);
   if (!(len > 0.0f) || !std::isfinite(len) || !(maxDistance > 0.0f)) return false;
-  flush();
+  if (!flushWouldChangeNothing()) flush();
   if (aabbsStale_) updateAllAabbs();
   const Vec3 dir = direction / len;
   const float length = std::min(maxDistance, kMaxRayLength);
   const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
   RayCallback cb(toBt(dir), length, layerMask, hitTriggers);
-  world_->rayTest(from, to, cb);
+  RayWalk walk(from, to, cb);
+  broadphase_->rayTest(from, to, walk);
   if (!cb.best) return false;
   hit.distance = cb.m_closestHitFraction * length;
   hit.point = origin + dir * hit.distance;

@@ -38,11 +38,10 @@ constexpr int kGroupKinematic = btBroadphaseProxy::KinematicFilter;
 constexpr int kGroupStaticTrigger = btBroadphaseProxy::SensorTrigger;
 constexpr int kGroupBodyTrigger = btBroadphaseProxy::CharacterFilter;
 constexpr int kMaskDynamic = btBroadphaseProxy::AllFilter;
-constexpr int kMaskKinematic = kGroupDynamic | kGroupStaticTrigger | kGroupBodyTrigger;
-constexpr int kMaskStatic = kGroupDynamic | kGroupBodyTrigger;
-constexpr int kMaskStaticTrigger = kGroupDynamic | kGroupKinematic | kGroupBodyTrigger;
-constexpr int kMaskBodyTrigger =
-    kGroupDynamic | kGroupKinematic | kGroupStatic | kGroupStaticTrigger | kGroupBodyTrigger;
+constexpr int kMaskKinematic = kGroupDynamic;
+constexpr int kMaskStatic = kGroupDynamic;
+// Triggers pair with nothing in Bullet's broadphase: the trigger pass tests them itself.
+constexpr int kMaskTrigger = 0;
 
 float maxComponent(Vec3 v) { return std::max(v.x, std::max(v.y, v.z)); }
 float minComponent(Vec3 v) { return std::min(v.x, std::min(v.y, v.z)); }
@@ -153,6 +152,7 @@ void WorldImpl::addBody(Rigidbody& body) {
   body.world_ = facade_;
   bodies_.emplace(state->serial, std::move(state));
   ++membership_;
+  changedSinceFlush_ = true;
 }
 
 void WorldImpl::removeBody(Rigidbody& body) {
@@ -180,6 +180,7 @@ void WorldImpl::removeBody(Rigidbody& body) {
   body.pendingAngularVelocity_ = Vec3(0.0f);
   bodies_.erase(b->serial);
   ++membership_;
+  changedSinceFlush_ = true;
 }
 
 void WorldImpl::addCollider(Collider& collider) {
@@ -192,6 +193,7 @@ void WorldImpl::addCollider(Collider& collider) {
   collider.state_ = state.get();
   collider.world_ = facade_;
   colliders_.emplace(state->serial, std::move(state));
+  changedSinceFlush_ = true;
 }
 
 void WorldImpl::removeCollider(Collider& collider) {
@@ -205,17 +207,22 @@ void WorldImpl::removeCollider(Collider& collider) {
     if (!c->trigger) wakeAround(lo, hi);
   }
   purgePairs(c->serial);
+  changedSinceFlush_ = true;
   collider.state_ = nullptr;
   collider.world_ = nullptr;
   colliders_.erase(c->serial);
 }
 
 void WorldImpl::colliderChanged(ColliderState& c) {
+  changedSinceFlush_ = true;
   c.shapeDirty = true;
   if (c.owner) c.owner->dirty = true;
 }
 
-void WorldImpl::bodyShapeChanged(BodyState& b) { b.dirty = true; }
+void WorldImpl::bodyShapeChanged(BodyState& b) {
+  changedSinceFlush_ = true;
+  b.dirty = true;
+}
 
 BodyState* WorldImpl::findOwner(const Collider& c) const {
   for (const GameObject* g = &c.gameObject(); g; g = g->parent()) {
@@ -425,6 +432,7 @@ void WorldImpl::addBodyToWorld(BodyState& b) {
 
 void WorldImpl::rebuildBody(BodyState& b) {
   moved(kAllLayers);  // its colliders, old and new
+  b.movedOutsideTick = true;
   Rigidbody& body = *b.body;
   const Transform& tr = body.transform();
   // Keep the simulated pose and motion of a body that is already running.
@@ -532,8 +540,10 @@ void WorldImpl::rebuildBody(BodyState& b) {
 }
 
 void WorldImpl::applyKinematic(BodyState& b) {
+  changedSinceFlush_ = true;
   if (!b.rb || b.dirty) return;  // built later in the right mode
   moved(b);
+  b.movedOutsideTick = true;
   const bool wasInWorld = b.inWorld;
   removeBodyFromWorld(b);
   btRigidBody& rb = *b.rb;
@@ -550,6 +560,7 @@ void WorldImpl::applyKinematic(BodyState& b) {
 
 void WorldImpl::teleport(BodyState& b, const btTransform& frame) {
   moved(b);
+  b.movedOutsideTick = true;
   btRigidBody& rb = *b.rb;
   rb.setWorldTransform(frame);
   rb.setInterpolationWorldTransform(frame);
@@ -622,18 +633,19 @@ void WorldImpl::placeObject(ColliderState& c) {
     if (want == ObjectRole::StaticTrigger) {
       flags = btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
       group = kGroupStaticTrigger;
-      mask = kMaskStaticTrigger;
+      mask = kMaskTrigger;
     } else if (want == ObjectRole::BodyTrigger) {
       flags = btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
       group = kGroupBodyTrigger;
-      mask = kMaskBodyTrigger;
+      mask = kMaskTrigger;
     } else {
       flags |= btCollisionObject::CF_STATIC_OBJECT;
     }
     obj.setCollisionFlags(flags);
-    // Static solids sleep, so resting bodies against them cost nothing; triggers stay awake
-    // so that their overlaps are tested every tick, sleeping bodies included.
-    obj.forceActivationState(solid ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    // Static solids sleep, so resting bodies against them cost nothing. Triggers sleep too:
+    // Bullet never pairs them, and whoever moves one updates its box (here, or the trigger pass
+    // for those riding on bodies).
+    obj.forceActivationState(ISLAND_SLEEPING);
     world_->addCollisionObject(&obj, group, mask);
     c.role = want;
   } else {
@@ -680,6 +692,7 @@ void WorldImpl::syncBodyPose(BodyState& b) {
   const Quat rot = t.rotation();
   if (pos == b.lastPos && rot == b.lastRot) return;
   moved(b);
+  b.movedOutsideTick = true;
   b.lastPos = pos;
   b.lastRot = rot;
   btRigidBody& rb = *b.rb;
@@ -707,6 +720,9 @@ void WorldImpl::flush() {
   // Owners first: a body added, removed or re-parented changes which colliders it has. What
   // comes from the transforms is read again only where a transform in the chain changed.
   const std::uint64_t now = Transform::revision();
+  flushedRevision_ = now;
+  flushedMembership_ = membership_;
+  changedSinceFlush_ = false;
   for (auto& [serial, state] : colliders_) {
     ColliderState& c = *state;
     const bool chainChanged = c.collider->transform().changedSince(c.checkedAt);

@@ -15,6 +15,7 @@
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Transform.h"
 
 namespace kg::detail {
 
@@ -55,6 +56,12 @@ struct ColliderState {
   ObjectRole role = ObjectRole::None;  // role it is in the Bullet world with (None: not in it)
   bool placed = false;
   bool moved = false;  // a static trigger placed anew since its overlaps were last tested
+  // The trigger pass's box of its object, kept while it does not move.
+  bool boxKnown = false;
+  btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
+  // A trigger box: which vertex of which hull lay inside it when last tested (looked at first).
+  std::uint64_t insideOf = 0;
+  int insideVertex = -1;
   Vec3 worldPos{0.0f};
   Quat worldRot{1.0f, 0.0f, 0.0f, 0.0f};
   // Transform revision when the owner, the placement against the owner and (static) the world
@@ -88,6 +95,19 @@ struct BodyState {
   btVector3 stepForce{0, 0, 0};
   btVector3 tickLinVel{0, 0, 0};     // at the start of the current tick
   btVector3 tickAngVel{0, 0, 0};
+  // Awake (or kinematic) when the current tick began: a body that was not cannot have moved in
+  // it, and its contacts with other such objects are the ones it had before.
+  bool activeInTick = false;
+  // Moved, woken or rebuilt by game code since the last trigger pass (it may be asleep again).
+  bool movedOutsideTick = true;
+  // The trigger pass's box of the body, kept while it does not move.
+  bool boxKnown = false;
+  btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
+  // The Bullet pose last written to the transform, and the transform revision just after: while
+  // neither changed, writing back again would write the same values.
+  btTransform writtenFrame = btTransform::getIdentity();
+  std::uint64_t writtenAt = 0;
+  bool written = false;
   // The object's pose when the last step began (after game code's moves): drawn poses lie
   // between it and the pose the step wrote (lastPos/lastRot).
   bool hasStepStart = false;
@@ -192,6 +212,7 @@ class WorldImpl {
   using PairKey = std::pair<std::uint64_t, std::uint64_t>;
   struct Touch;
   struct Event;
+  struct Candidate;
 
   BodyState* findOwner(const Collider& c) const;
   void attach(ColliderState& c, BodyState* owner);
@@ -211,7 +232,7 @@ class WorldImpl {
 
   void beginTick(int tick, float h);
   void endTick();
-  void collectContactTouches(std::vector<Touch>& out) const;
+  void collectContactTouches(std::vector<Touch>& out);
   void collectTriggerTouches(std::vector<Touch>& out);
   static void mergeTouches(std::vector<Touch>& touches);
   void diffPairs(std::vector<Touch>& touches, std::vector<Event>& events);
@@ -252,6 +273,15 @@ class WorldImpl {
     aabbsStale_ = false;
   }
   std::uint64_t tickCount_ = 0;
+  std::vector<Candidate> triggerScratch_, candidateScratch_;  // the trigger pass's, kept for their storage
+  // What the last flush saw: while the transforms, the membership and the components' settings
+  // are as they were then, another flush would change nothing.
+  std::uint64_t flushedRevision_ = ~std::uint64_t{0};
+  std::uint64_t flushedMembership_ = ~std::uint64_t{0};
+  bool changedSinceFlush_ = true;
+  bool flushWouldChangeNothing() const {
+    return !changedSinceFlush_ && flushedRevision_ == Transform::revision() && flushedMembership_ == membership_;
+  }
   Vec3 gravity_{0.0f, -77.2f, 0.0f};
   int subSteps_ = 4;
   bool stepping_ = false;

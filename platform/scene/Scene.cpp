@@ -84,6 +84,7 @@ void Scene::componentAdded(Component& c) {
 }
 
 void Scene::deliverCreateAndEnable(Component& c) {
+  startDue_ = true;  // it, or one waiting, may start now
   if (!c.created_) {
     c.created_ = true;
     c.onCreate();
@@ -111,6 +112,7 @@ void Scene::activationChanged(GameObject& obj) {
 
 void Scene::enabledChanged(Component& c) {
   if (!loaded_ || !c.created_) return;
+  startDue_ = true;
   if (c.isActiveAndEnabled()) {
     deliverCreateAndEnable(c);
   } else if (c.enabledNotified_) {
@@ -130,7 +132,9 @@ void Scene::activateLoadedObjects() {
 }
 
 void Scene::runStartHooks() {
-  if (pendingStart_.empty()) return;
+  // Whatever waits is inactive or disabled until something comes alive or is enabled.
+  if (pendingStart_.empty() || !startDue_) return;
+  startDue_ = false;
   std::vector<Component*> waiting;
   std::vector<Component*> due;
   due.swap(pendingStart_);
@@ -159,15 +163,33 @@ void Scene::forEachLive(F&& fn) {
 }
 
 void Scene::forEachLiveComponent(const std::function<void(Component&)>& fn) { forEachLive(fn); }
-// A component whose hook is the empty default is skipped: the default marks it as it runs once.
+
+template <class F>
+void Scene::forEachHooked(HookList& list, F&& fn) {
+  // Components added by a hook wait for the next pass.
+  for (const std::size_t n = components_.size(); list.scanned < n; ++list.scanned)
+    list.members.push_back(components_[list.scanned]);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < list.members.size(); ++i) {
+    Component* c = list.members[i];
+    const bool hooked = c->started_ && c->isActiveAndEnabled() ? fn(*c) : true;
+    if (hooked) list.members[kept++] = c;
+  }
+  list.members.resize(kept);
+}
+
+// A component whose hook is the empty default is skipped: the default marks it as it runs once,
+// and the pass drops it from its list.
 void Scene::runFrameHooks() {
-  forEachLive([](Component& c) {
+  forEachHooked(frameHooks_, [](Component& c) {
     if (!c.noFrameHook_) c.onFrame();
+    return !c.noFrameHook_;
   });
 }
 void Scene::runPhysicsStepHooks() {
-  forEachLive([](Component& c) {
+  forEachHooked(physicsStepHooks_, [](Component& c) {
     if (!c.noPhysicsStepHook_) c.onPhysicsStep();
+    return !c.noPhysicsStepHook_;
   });
 }
 

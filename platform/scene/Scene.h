@@ -91,9 +91,19 @@ class Scene {
     std::vector<Component*> members;
   };
   std::unordered_map<std::type_index, TypeList> typeLists_;
+  /// The components whose hook of one kind may do something: all of them until the empty
+  /// default has run once (it marks its component).
+  struct HookList {
+    std::size_t scanned = 0;  // components_ looked at so far
+    std::vector<Component*> members;
+  };
+  HookList frameHooks_, physicsStepHooks_;
+  template <class F>
+  void forEachHooked(HookList& list, F&& fn);
   Timers timers_;
   Routines routines_;
   bool loaded_ = false;                     // creation hooks run as objects come alive
+  bool startDue_ = false;                   // something may have come alive since the start hooks last ran
 };
 
 }  // namespace kg

@@ -164,3 +164,61 @@ TEST(PhysicsFeel, SweptPinsStayInThePitAndAGutterBallReachesTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pit's padding: what comes down onto its floor comes to rest there, never climbs
+// back onto the deck, and the ball comes back from it to the approach with its own drag.
+TEST(PhysicsFeel, WhatLandsInThePitComesToRestThereAndTheBallComesBack) {
+  Game game;
+  kgtest::startMatch(game);
+  keglaro::mainScript& ms = game.ms();
+  const float pinDrag = ms.pinsRigidbodyArray[0]->drag(), ballDrag = ms.thisRigidbody->drag();
+  game.play("0 swipe 560 300 560 1000 0.15\n");
+  ASSERT_TRUE(game.runUntil([&] { return ms.ballReachedEnd; }, 15.0f));
+  // Pins 0 to 9 and the ball (10): when each came down onto the pit's floor.
+  std::array<float, 11> landed;
+  landed.fill(-1.0f);
+  auto body = [&](int k) -> kg::Rigidbody& { return k < 10 ? *ms.pinsRigidbodyArray[k] : *ms.thisRigidbody; };
+  int checkedAtTheCount = 0;
+  bool counted = false;
+  while (ms.ballReachedEnd && game.now() < 60.0f) {
+    game.run(1 / 60.0f);
+    for (int k = 0; k < 11; ++k) {
+      if (k < 10 && !ms.pinsArray[k]->activeSelf()) continue;
+      const kg::Vec3 p = k < 10 ? ms.pinsArray[k]->transform().position() : ms.thisTransform->position();
+      if (k == 10 && !ms.ballReachedEnd) break;  // back on the approach
+      const bool onTheFloor = p.z > 95.5f && p.y < (k < 10 ? -2.5f : -2.0f);
+      if (landed[k] < 0 && onTheFloor) landed[k] = game.now();
+      if (landed[k] >= 0) {
+        EXPECT_TRUE(p.z > 95.0f && p.y < -1.0f) << "body " << k << " left the pit: " << p.x << " " << p.y << " " << p.z;
+      }
+    }
+    // The count is final: what has lain on the pit's floor for a second and a half is at rest
+    // (a pin rolling across an unpadded floor is still going).
+    if (!counted && ms.pinsUpDownAnimValue > 0.0f) {
+      counted = true;
+      for (int k = 0; k < 11; ++k) {
+        if (landed[k] < 0 || game.now() - landed[k] < 1.5f) continue;
+        EXPECT_LT(glm::length(body(k).velocity()), 0.05f) << "body " << k << " still moves in the pit";
+        EXPECT_LT(glm::length(body(k).angularVelocity()), 0.05f) << "body " << k << " still turns in the pit";
+        ++checkedAtTheCount;
+      }
+    }
+  }
+  ASSERT_TRUE(counted);
+  EXPECT_GE(checkedAtTheCount, 2) << "the throw should put the ball and some pins in the pit";
+  ASSERT_TRUE(kgtest::waitForNextThrow(game));
+  EXPECT_EQ(ms.thisTransform->position(), ms.ballStartPos);
+  game.run(0.1f);  // the drags follow at the next physics step, before it moves anything
+  EXPECT_EQ(ms.thisRigidbody->drag(), ballDrag);
+  int onTheDeck = 0;
+  for (int pin = 0; pin < 10; ++pin) {
+    if (!ms.pinsArray[pin]->activeSelf()) continue;  // knocked down: out of play until the next rack
+    EXPECT_EQ(ms.pinsRigidbodyArray[pin]->drag(), pinDrag) << "pin " << pin;
+    ++onTheDeck;
+  }
+  EXPECT_GT(onTheDeck, 0);
+}
+
+}  // namespace

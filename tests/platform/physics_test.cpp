@@ -402,6 +402,33 @@ TEST(PhysicsTriggers, PinKnockedOutOfTheVolumeItStartedInExitsOnce) {
   EXPECT_EQ(zoneLog.entered.size(), 1u);
 }
 
+// A sleeping body is tested again once game code moves it, even when it is put back to sleep
+// before the step: out of the volume it exits, back in it enters; left alone it stays inside.
+TEST(PhysicsTriggers, ASleepingPinMovedOutAndBackLeavesAndEntersAgain) {
+  PhysicsScene s;
+  s.floor();
+  GameObject& zone = s.object("fallTrigger", {0.0f, 2.7f, 20.0f});
+  auto& box = zone.addComponent<BoxCollider>();
+  box.setSize({0.55f, 0.4f, 0.55f});
+  box.setTrigger(true);
+  auto& zoneLog = zone.addComponent<HookLog>();
+  Rigidbody& pin = s.pin("pin3", {0.0f, 0.0f, 20.0f});
+  s.run(1.5f);
+  ASSERT_TRUE(pin.isSleeping());
+  s.run(2.0f);
+  EXPECT_EQ(zoneLog.entered, std::vector<std::string>{"pin3"});
+  EXPECT_TRUE(zoneLog.exited.empty());
+  pin.setPosition({5.0f, 0.0f, 20.0f});
+  pin.sleep();
+  ASSERT_TRUE(pin.isSleeping());
+  s.run(kStep);
+  EXPECT_EQ(zoneLog.exited, std::vector<std::string>{"pin3"});
+  pin.setPosition({0.0f, 0.0f, 20.0f});
+  pin.sleep();
+  s.run(kStep);
+  EXPECT_EQ(zoneLog.entered.size(), 2u);
+}
+
 TEST(PhysicsTriggers, RackLoweredKinematicallyIntoItsVolumesEntersThemAndStandsWhenReleased) {
   // The pin setter's way: kinematic pins from height 7 down to just below the deck (-0.07),
   // then dynamic again. Each pin has a volume around its spot.
@@ -655,6 +682,21 @@ TEST(PhysicsCasts, RaycastsHonourLayersDistanceTriggersAndStartingInside) {
   EXPECT_EQ(hit.collider->gameObject().name(), "near");
   EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
   EXPECT_FALSE(s.world.linecast({0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 9.0f}, hit));
+}
+
+// A turned box is met on the face the ray reaches, at the exact distance, with that face's normal.
+TEST(PhysicsCasts, ATurnedBoxIsMetOnItsFace) {
+  PhysicsScene s;
+  GameObject& g = s.object("tilted", {0.0f, 1.0f, 10.0f});
+  g.transform().setEulerAngles({30.0f, 0.0f, 0.0f});
+  g.addComponent<BoxCollider>().setSize({2.0f, 2.0f, 2.0f});
+  RaycastHit hit;
+  ASSERT_TRUE(s.world.raycast({0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, hit, 100.0f));
+  const Vec3 face = g.transform().rotation() * Vec3(0.0f, 0.0f, -1.0f);
+  EXPECT_NEAR(hit.distance, 10.0f - 1.0f / std::cos(30.0f * kDeg2Rad), 1e-4f);
+  EXPECT_NEAR(glm::dot(hit.normal, face), 1.0f, 1e-5f);
+  // From inside the box: nothing.
+  EXPECT_FALSE(s.world.raycast({0.0f, 1.0f, 10.0f}, {0.0f, 0.0f, 1.0f}, hit, 100.0f));
 }
 
 // ---------------------------------------------------------------------------------------------
