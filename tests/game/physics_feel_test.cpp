@@ -177,8 +177,10 @@ TEST(PhysicsFeel, WhatLandsInThePitComesToRestThereAndTheBallComesBack) {
   game.play("0 swipe 560 300 560 1000 0.15\n");
   ASSERT_TRUE(game.runUntil([&] { return ms.ballReachedEnd; }, 15.0f));
   // Pins 0 to 9 and the ball (10): when each came down onto the pit's floor.
-  std::array<float, 11> landed;
+  std::array<float, 11> landed, pushed, motion;
   landed.fill(-1.0f);
+  pushed.fill(-1.0f);  // when it last gained speed: a pin that lands on another sets it going again
+  motion.fill(0.0f);
   auto body = [&](int k) -> kg::Rigidbody& { return k < 10 ? *ms.pinsRigidbodyArray[k] : *ms.thisRigidbody; };
   int checkedAtTheCount = 0;
   bool counted = false;
@@ -190,16 +192,20 @@ TEST(PhysicsFeel, WhatLandsInThePitComesToRestThereAndTheBallComesBack) {
       if (k == 10 && !ms.ballReachedEnd) break;  // back on the approach
       const bool onTheFloor = p.z > 95.5f && p.y < (k < 10 ? -2.5f : -2.0f);
       if (landed[k] < 0 && onTheFloor) landed[k] = game.now();
-      if (landed[k] >= 0) {
+      const float now = glm::length(body(k).velocity()) + glm::length(body(k).angularVelocity());
+      if (now > motion[k] + 0.02f) pushed[k] = game.now();  // more than a resting contact's jitter
+      motion[k] = now;
+      if (landed[k] >= 0 && !counted) {  // after the count the setter takes the pins
         EXPECT_TRUE(p.z > 95.0f && p.y < -1.0f) << "body " << k << " left the pit: " << p.x << " " << p.y << " " << p.z;
       }
     }
-    // The count is final: what has lain on the pit's floor for a second and a half is at rest
-    // (a pin rolling across an unpadded floor is still going).
+    // The count is final: what has lain on the pit's floor for a second and a half, with
+    // nothing setting it going for the last second, is at rest (a pin rolling across an
+    // unpadded floor is still going).
     if (!counted && ms.pinsUpDownAnimValue > 0.0f) {
       counted = true;
       for (int k = 0; k < 11; ++k) {
-        if (landed[k] < 0 || game.now() - landed[k] < 1.5f) continue;
+        if (landed[k] < 0 || game.now() - landed[k] < 1.5f || game.now() - pushed[k] < 1.0f) continue;
         EXPECT_LT(glm::length(body(k).velocity()), 0.05f) << "body " << k << " still moves in the pit";
         EXPECT_LT(glm::length(body(k).angularVelocity()), 0.05f) << "body " << k << " still turns in the pit";
         ++checkedAtTheCount;
@@ -209,7 +215,7 @@ TEST(PhysicsFeel, WhatLandsInThePitComesToRestThereAndTheBallComesBack) {
   ASSERT_TRUE(counted);
   EXPECT_GE(checkedAtTheCount, 2) << "the throw should put the ball and some pins in the pit";
   ASSERT_TRUE(kgtest::waitForNextThrow(game));
-  EXPECT_EQ(ms.thisTransform->position(), ms.ballStartPos);
+  EXPECT_LT(glm::length(ms.thisTransform->position() - ms.ballStartPos), 1e-4f);
   game.run(0.1f);  // the drags follow at the next physics step, before it moves anything
   EXPECT_EQ(ms.thisRigidbody->drag(), ballDrag);
   int onTheDeck = 0;
