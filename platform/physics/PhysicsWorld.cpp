@@ -397,20 +397,6 @@ bool overlap(const Part& a, const Part& b) {
 /// Padding of a candidate's box, so it holds every part's own box whatever the rounding.
 constexpr float kCandidatePadding = 1e-3f;
 
-}  // namespace
-
-/// Something a trigger may overlap, with its box where it is now.
-struct WorldImpl::Candidate {
-  const btCollisionObject* object;
-  const ObjectTag* tag;
-  const btVector3* lo;
-  const btVector3* hi;
-  bool onBody;  // a body, or a trigger riding on one
-  bool still;   // cannot have moved since the last pass (isStill)
-};
-
-namespace {
-
 /// The object's box now, padded; kept while the object stays still.
 void boxOf(const btCollisionObject& obj, bool still, bool& known, btVector3& lo, btVector3& hi) {
   if (known && still) return;

@@ -212,7 +212,15 @@ class WorldImpl {
   using PairKey = std::pair<std::uint64_t, std::uint64_t>;
   struct Touch;
   struct Event;
-  struct Candidate;
+  /// Something a trigger may overlap, with its box where it is now.
+  struct Candidate {
+    const btCollisionObject* object;
+    const ObjectTag* tag;
+    const btVector3* lo;
+    const btVector3* hi;
+    bool onBody;  // a body, or a trigger riding on one
+    bool still;   // cannot have moved since the last pass (isStill)
+  };
 
   BodyState* findOwner(const Collider& c) const;
   void attach(ColliderState& c, BodyState* owner);
