@@ -128,12 +128,12 @@ PHYSICS = {
     # deck still has the speed to take the next one down (the 4-7 and 6-10 carried, messengers).
     "pin_drag": 0.02,
     "pin_angular_drag": 0.05,
-    # Pin against pin 0.65, and with the slick lane's 0.01 about 0.33 against the deck: a pin
+    # Pin against pin 0.5, and with the slick lane's 0.01 about 0.26 against the deck: a pin
     # driven into a neighbour glances off it often enough that a ball full on the head pin sends
-    # the 2 and 3 past the 4 and 6 and leaves splits (2-7, 4-7-10, 7-10), yet grips enough to
-    # carry the 5 and the back row on a pocket hit. With 0.5 the pocket carried two balls in
-    # three; with 0.75 head-on hits left fewer splits and light hits carried little better.
-    "pin_friction": 0.65,
+    # the 2 and 3 past the 4 and 6 and leaves splits (2-4-7, 4-7, 7-10, 6-10), yet grips enough
+    # to carry the 5 and the back row on a pocket hit. With 0.65 head-on balls struck one in
+    # three and left a split in one non-strike in eight; with 0.8 fewer splits still.
+    "pin_friction": 0.5,
     # Pin against pin 0.72, a lively new pin (a real one is 0.5 to 0.7): a pin driven into a
     # neighbour takes it along, and a ball full on the head pin sends the 2 and 3 flying past the
     # 4 and 6 often enough to leave splits. Against the deck about 0.4, the kickbacks about 0.6.
@@ -142,9 +142,9 @@ PHYSICS = {
     # 5 pin instead of bouncing off the head pin towards the gutter.
     "ball_mass": 7.3,
     "ball_drag": 0.05,
-    # The ball's grip on a pin, the pins' own 0.65: a head pin met off-centre is dragged along
-    # the ball's path instead of squirted aside, and the ball is held on its line instead of
-    # deflecting past the 5 pin, so a light hit still carries fairly often and the carry falls
+    # The ball's grip on a pin, the pins' own 0.5 (the smaller of the two): a head pin met
+    # off-centre is dragged along the ball's path instead of squirted aside, and the ball is
+    # held on its line instead of deflecting past the 5 pin, so a light hit still carries fairly often and the carry falls
     # off gradually (with the mean, 0.33, a ball 0.9 to 1.1 off the head pin struck one time in
     # fourteen and mostly left the 5-8). "minimum": against anything slicker the other's value
     # holds, so on the oiled lane and in the gutters the ball slides as before (0.01), all the
