@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/GameWindow.h"
 #include "support/Picture.h"
 
 #include "game/GameApp.h"
@@ -293,32 +294,15 @@ TEST(ReflectionPass, AFailedDrawDoesNotStopTheMirrorForGood) {
 using kgtest::Picture;
 
 TEST(ReflectionWindow, TheLaneMirrorsThePinsAndTheBall) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  keglaro::registerGameTypes();
-  keglaro::mainScript::resetStatics();
-  kg::setLogLevel(kg::LogLevel::Warning);
   const fs::path dir = fs::temp_directory_path() / ("keglaro-mirror-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
 
-  kg::WindowOptions windowOptions;
-  windowOptions.vsync = false;
-  windowOptions.targetFps = 0;
-  std::unique_ptr<kg::Window> window;
-  try {
-    window = kg::Window::open(windowOptions);
-  } catch (const kg::WindowError& e) {
-    FAIL() << "no offscreen window: " << e.what();
-  }
-  kg::Window* view = window.get();
-
   kg::AppOptions options;
-  options.headless = true;  // frames of exactly 1/60 s; the window only draws
-  options.width = windowOptions.width;
-  options.height = windowOptions.height;
-  options.seed = 3;
-  options.dataDir = (dir / "data").string();
+  std::string error;
+  std::unique_ptr<kg::Window> window = kgtest::openGameWindow(dir / "data", options, error);
+  ASSERT_TRUE(window) << "no offscreen window: " << error;
+  kg::Window* view = window.get();
   {
     kg::Application app(options, kg::AppPaths{KEGLARO_BINARY_DIR "/assets", KEGLARO_SOURCE_DIR "/scenes"});
     keglaro::connectGame(app);

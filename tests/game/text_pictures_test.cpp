@@ -16,36 +16,21 @@
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/window/Window.h"
 
+#include "support/GameWindow.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(TextPictures, TheHelpScreensTextsAreMadeBeforeItShowsAndNotWhileItGrowsIn) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  keglaro::registerGameTypes();
-  keglaro::mainScript::resetStatics();
-  kg::setLogLevel(kg::LogLevel::Warning);
   const fs::path dir = fs::temp_directory_path() / ("keglaro-text-pictures-" + std::to_string(::getpid()));
   fs::remove_all(dir);
 
-  kg::WindowOptions windowOptions;
-  windowOptions.vsync = false;
-  windowOptions.targetFps = 0;
-  std::unique_ptr<kg::Window> window;
-  try {
-    window = kg::Window::open(windowOptions);
-  } catch (const kg::WindowError& e) {
-    FAIL() << "no offscreen window: " << e.what();
-  }
-  const kg::GlRenderer& renderer = window->renderer();
-
   kg::AppOptions options;
-  options.headless = true;  // frames of exactly 1/60 s; the window draws each
-  options.width = windowOptions.width;
-  options.height = windowOptions.height;
-  options.seed = 3;
-  options.dataDir = (dir / "data").string();
+  std::string error;
+  std::unique_ptr<kg::Window> window = kgtest::openGameWindow(dir / "data", options, error);
+  ASSERT_TRUE(window) << "no offscreen window: " << error;
+  const kg::GlRenderer& renderer = window->renderer();
   {
     kg::Application app(options, kg::AppPaths{KEGLARO_BINARY_DIR "/assets", KEGLARO_SOURCE_DIR "/scenes"});
     keglaro::connectGame(app);
