@@ -207,6 +207,7 @@ GlRenderer::Impl::Impl(Lighting& l)
         return buildProgram("mirrorFloor", kMeshVertex, std::string("#version 330 core\n#define MIRROR 1\n") + kLitFragment);
       }) {
   spriteProgram = buildProgram("sprite", kSpriteVertex, kSpriteFragment);
+  probe::finishHook = [] { glFinish(); };  // the frame probe's stages wait for the driver
 
   // The lane is seen at a grazing angle: anisotropic filtering keeps its boards sharp where
   // the graphics card does it for free.
@@ -341,6 +342,13 @@ void visitScenePictures(Scene& scene, Use&& use) {
 }  // namespace
 
 void GlRenderer::Impl::releaseUnusedTextures(Scene& scene) {
+  std::vector<std::string> stale;  // large and not drawn lately
+  for (const auto& [path, t] : resourceTextures) {
+    if (t.texture.name && static_cast<long>(t.texture.width) * t.texture.height >= kLargePicturePixels &&
+        frameNumber - t.lastUsed > kReleaseFrames)
+      stale.push_back(path);
+  }
+  if (stale.empty()) return;  // the scene is walked only when something may go
   // Kept however long since drawn: what an active object names (a wall out of view now comes
   // back into view as the camera turns, and reading it then would hold up that frame).
   std::unordered_set<std::string> named;
@@ -348,16 +356,12 @@ void GlRenderer::Impl::releaseUnusedTextures(Scene& scene) {
     if (shown && !path.empty()) named.insert(path);
   });
   bool released = false;
-  for (auto it = resourceTextures.begin(); it != resourceTextures.end();) {
-    const gl::Texture& t = it->second.texture;
-    if (t.name && static_cast<long>(t.width) * t.height >= kLargePicturePixels &&
-        frameNumber - it->second.lastUsed > kReleaseFrames && !named.contains(it->first)) {
-      gl::deleteTexture(it->second.texture);
-      it = resourceTextures.erase(it);  // read again when it is next drawn
-      released = true;
-    } else {
-      ++it;
-    }
+  for (const std::string& path : stale) {
+    if (named.contains(path)) continue;
+    const auto it = resourceTextures.find(path);
+    gl::deleteTexture(it->second.texture);
+    resourceTextures.erase(it);  // read again when it is next drawn
+    released = true;
   }
   if (released) releaseFreedMemory();
 }
@@ -465,7 +469,6 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
     m.preloadTextures(scene);
   }
   m.meshDraws = 0;
-  probe::finishHook = [] { glFinish(); };
   for (Camera* c : cameras) {
     probe::Scope p(c->targetTexture() != 0 ? "3D to texture" : "3D", true);
     m.renderCamera(*c);

@@ -355,7 +355,7 @@ void GlRenderer::Impl::prepareQueuedTexts(Scene& scene) {
     GameObject* root = scene.tryFind(textsToPrepare.front());
     // Their canvas's scale: what the texts are drawn at on screen when at rest.
     const Canvas* canvas = nullptr;
-    for (GameObject* up = root; up; up = up->transform().parent() ? &up->transform().parent()->gameObject() : nullptr)
+    for (GameObject* up = root; up; up = up->parent())
       if (const auto* c = up->getComponent<Canvas>()) canvas = c;
     if (root && canvas && canvas->scaleFactor() > 0.0f) {
       for (const Text* text : root->getComponentsInChildren<Text>(true)) {
