@@ -40,8 +40,9 @@ struct WindowOptions {
 };
 
 /// One per process. Works on a display, under Xvfb, and with SDL_VIDEODRIVER=offscreen (EGL on
-/// Mesa's software renderer). Every frame is drawn into an offscreen picture of the window's
-/// drawable size and copied to the window, so screenshot() can write the last frame at any time.
+/// Mesa's software renderer). Without multisampling every frame is drawn straight into the
+/// window; with it, into an offscreen picture copied to the window. screenshot() can write the
+/// last frame at any time (exactly the frame drawn when keepNextFrame() came before it).
 /// While it is open its renderer is the render device of the cameras (setRenderDevice).
 class Window : public Presenter {
  public:
@@ -65,6 +66,7 @@ class Window : public Presenter {
   void present(Scene& scene) override;
   /// Writes the last presented frame as a PNG (RGB); a failure is logged and returns false.
   bool screenshot(const std::string& file) override;
+  void keepNextFrame() override;
   /// The drawable size in pixels now.
   void screenResized(int& width, int& height) override;
 
