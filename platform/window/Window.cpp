@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/gl/GlCommon.h"
+#include "platform/render/RenderScale.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/window/PngWriter.h"
@@ -105,6 +107,9 @@ struct Window::Impl {
   bool videoStarted = false;
   std::unique_ptr<GlRenderer> renderer;
   int targetFps = 60;
+  float fixedScale = 0.0f;  // 0: adaptive
+  RenderScale adaptiveScale;
+  std::function<double()> frameTimes;
   std::vector<int> rendererThreads;  // the processor of each software-renderer thread
 
   // Without multisampling every frame is drawn straight into the window's own buffers. With
@@ -285,6 +290,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   std::unique_ptr<Window> w(new Window());
   Impl& m = *w->impl_;
   m.targetFps = options.targetFps;
+  m.fixedScale = options.renderScale > 0.0f ? std::clamp(options.renderScale, 0.5f, 1.0f) : 0.0f;
+  m.adaptiveScale = RenderScale(1.0 / (options.targetFps > 0 ? options.targetFps : 60));
+  m.frameTimes = options.frameTimes;
   // Mouse and touch are told apart here, so neither is made up from the other.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -466,6 +474,10 @@ bool Window::pollEvents(Input& input) {
 
 std::vector<int> Window::rendererThreadProcessors() const { return impl_->rendererThreads; }
 
+float Window::renderScale() const {
+  return impl_->fixedScale > 0.0f ? impl_->fixedScale : impl_->adaptiveScale.scale();
+}
+int Window::renderScaleChanges() const { return impl_->adaptiveScale.changes(); }
 
 double Window::frameSeconds() {
   const Uint64 now = SDL_GetPerformanceCounter();
@@ -486,6 +498,7 @@ void Window::present(Scene& scene) {
     glDeleteSync(m.frameDone);
     m.frameDone = nullptr;
   }
+  m.renderer->setSceneScale(renderScale());
   {
     probe::Scope p("drawFrame", true);
     m.renderer->drawFrame(scene, m.direct ? 0 : m.samples > 0 ? m.msFramebuffer : m.framebuffer, width, height);
@@ -512,9 +525,19 @@ void Window::present(Scene& scene) {
   m.frameDone = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
   glFlush();
 
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double worked = static_cast<double>(SDL_GetPerformanceCounter() - m.lastPresent) / freq;
+  if (m.fixedScale == 0.0f) {
+    const int step = m.adaptiveScale.step();
+    m.adaptiveScale.frame(m.frameTimes ? m.frameTimes() : worked);
+    if (m.adaptiveScale.step() != step) {
+      logInfo("the 3D scene is drawn at " + std::to_string(static_cast<int>(std::lround(m.adaptiveScale.scale() * 100.0f))) +
+              " % of the window's width and height");
+    }
+  }
+
   if (m.targetFps > 0) {
     // Wait out the rest of the frame (to within a millisecond, which the sleep cannot beat).
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - m.lastPresent) / freq;
     const double wait = 1.0 / m.targetFps - elapsed;
     if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));

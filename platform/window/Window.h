@@ -37,6 +37,13 @@ struct WindowOptions {
   /// its own among those the game may use. Left to the system, two of them at times share one
   /// processor while another stands idle, and that frame takes twice as long.
   bool spreadRendererThreads = true;
+  /// The 3D scene's width and height as a fraction of the window's (0.5 to 1), stretched onto
+  /// it with the interface drawn sharp on top. 0: adaptive, full size while frames keep to the
+  /// target rate, smaller while they miss it (RenderScale).
+  float renderScale = 0.0f;
+  /// Where the adaptive scale reads each frame's time in seconds; empty: the clock, from the end
+  /// of one present to the next before its wait for the frame rate.
+  std::function<double()> frameTimes;
 };
 
 /// One per process. Works on a display, under Xvfb, and with SDL_VIDEODRIVER=offscreen (EGL on
@@ -51,6 +58,10 @@ class Window : public Presenter {
   /// The processors the software renderer's drawing threads are each kept to, by thread (empty
   /// on a GPU, when spreading is off, or with fewer than two processors to spread over).
   std::vector<int> rendererThreadProcessors() const;
+  /// The scale the next frame's 3D scene is drawn at, and how often the adaptive scale has
+  /// changed since the window opened.
+  float renderScale() const;
+  int renderScaleChanges() const;
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
