@@ -16,7 +16,10 @@ namespace kg {
 class RenderScale {
  public:
   /// The steps, full size first: the width and the height are each drawn at this fraction.
-  static constexpr std::array<float, 3> kSteps{1.0f, 0.85f, 0.7f};
+  /// Stretching the smaller picture onto the screen costs a software renderer about as much as
+  /// a sixth of the full-size scene, so a step must save more than that; below 0.6 the pins and
+  /// the boards' texts at the end of the lane blur on a phone-sized screen.
+  static constexpr std::array<float, 3> kSteps{1.0f, 0.75f, 0.6f};
   static constexpr int kWindowFrames = 30;
   /// Frames within the budget at a lower step before the next step up is tried.
   static constexpr int kTryUpFrames = 600;

@@ -81,17 +81,17 @@ TEST_F(SlowWindow, TheSceneStepsDownWhileFramesAreSlowAndBackUpWithRoom) {
   EXPECT_EQ(scenePicture(), std::make_pair(540, 960));
 
   present(kWindow, 0.030, "slow1");
-  EXPECT_FLOAT_EQ(window->renderScale(), 0.85f);
+  EXPECT_FLOAT_EQ(window->renderScale(), kg::RenderScale::kSteps[1]);
   present(kWindow * 4, 0.030, "slow2");
   EXPECT_FLOAT_EQ(window->renderScale(), kg::RenderScale::kSteps.back()) << "at the floor, and no lower";
   EXPECT_EQ(scenePicture(), std::make_pair(static_cast<int>(std::lround(540 * kg::RenderScale::kSteps.back())),
                                            static_cast<int>(std::lround(960 * kg::RenderScale::kSteps.back()))));
 
-  present(kWindow, 0.008, "room1");
-  EXPECT_FLOAT_EQ(window->renderScale(), 0.85f);
-  present(kWindow, 0.008, "room2");
+  present(kWindow, 0.007, "room1");
+  EXPECT_FLOAT_EQ(window->renderScale(), kg::RenderScale::kSteps[1]);
+  present(kWindow, 0.007, "room2");
   EXPECT_FLOAT_EQ(window->renderScale(), 1.0f);
-  present(1, 0.008, "full");
+  present(1, 0.007, "full");
   EXPECT_EQ(scenePicture(), std::make_pair(540, 960)) << "full size draws straight into the window again";
   EXPECT_EQ(window->renderScaleChanges(), 4);
 }

@@ -11,7 +11,7 @@ namespace {
 using kg::RenderScale;
 
 constexpr double kSlow = 0.030;     // a frame that misses 1/60 s
-constexpr double kFast = 0.008;     // room for more than twice the pixels
+constexpr double kFast = 0.007;     // room for more than twice the pixels
 constexpr double kVsync = 1.0 / 60; // a frame held to the display's rate
 
 void run(RenderScale& s, int frames, double seconds) {
@@ -73,7 +73,7 @@ TEST(RenderScale, StepsBackUpWhenTheNextStepWouldFitWithRoom) {
   EXPECT_EQ(s.step(), 0);
   EXPECT_FLOAT_EQ(s.scale(), 1.0f);
 
-  // Frames that fit at 0.85 but would not at full size with room (13 ms x 1.38 > 15 ms) stay
+  // Frames that fit at 0.75 but would not at full size with room (13 ms x 1.78 > 15 ms) stay
   // there: no stepping to and fro from window to window.
   RenderScale near;
   run(near, RenderScale::kWindowFrames, kSlow);

@@ -122,6 +122,24 @@ out vec4 fragColor;
 void main() { fragColor = texture(uMainTex, vUv) * vColor; }
 )";
 
+// The scene's smaller picture over the whole screen: one triangle that covers it, and the
+// plainest fragment shader, which a software renderer runs on its fastest path.
+const char* const kStretchVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kStretchFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uMainTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uMainTex, vUv); }
+)";
+
 gl::Texture solid(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
   const unsigned char px[16] = {r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a};
   return gl::uploadRgba(px, 2, 2, a != 255);
@@ -207,7 +225,8 @@ GlRenderer::Impl::Impl(Lighting& l)
       unlitProgram([] { return buildProgram("unlit", kMeshVertex, kUnlitFragment); }),
       mirrorProgram([] {
         return buildProgram("mirrorFloor", kMeshVertex, std::string("#version 330 core\n#define MIRROR 1\n") + kLitFragment);
-      }) {
+      }),
+      stretchProgram([] { return buildProgram("stretch", kStretchVertex, kStretchFragment); }) {
   spriteProgram = buildProgram("sprite", kSpriteVertex, kSpriteFragment);
   probe::finishHook = [] { glFinish(); };  // the frame probe's stages wait for the driver
 
@@ -554,18 +573,12 @@ void GlRenderer::Impl::stretchScenePicture(int width, int height) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   glDepthMask(GL_FALSE);
-  glUseProgram(spriteProgram->id());
-  interfaceProjection = glm::ortho(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
-  glUniformMatrix4fv(spriteProgram->uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(interfaceProjection));
-  glBindVertexArray(spriteVao);
-  glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
+  glUseProgram(stretchProgram->id());
+  glBindVertexArray(spriteVao);  // no attributes: the corners come from the vertex number
   glActiveTexture(GL_TEXTURE0);
-  elementPlacement = glm::mat3(1.0f);
-  elementTurned = false;
-  // Linear filtering (the picture has no mipmaps: the plain sampler).
-  quad(sceneBuffer, {0.0f, 0.0f}, {static_cast<float>(width), static_cast<float>(height)}, {0.0f, 0.0f},
-       {1.0f, 1.0f}, Vec4(1.0f));
-  flushInterface();
+  glBindTexture(GL_TEXTURE_2D, sceneBuffer.name);
+  glBindSampler(0, plainSampler);  // filtered, no mipmaps
+  glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);
   glDepthMask(GL_TRUE);
 }

@@ -135,6 +135,7 @@ struct GlRenderer::Impl {
   LazyProgram litProgram;
   LazyProgram unlitProgram;
   LazyProgram mirrorProgram;
+  LazyProgram stretchProgram;  // the scene's smaller picture onto the screen
   std::unique_ptr<gl::Program> spriteProgram;  // particles and the interface
   /// Builds one program not built yet, if any: after the first picture, a frame at a time.
   void buildOneProgram();
