@@ -558,13 +558,15 @@ bool Window::screenshot(const std::string& file) {
     width = m.keptWidth;
     height = m.keptHeight;
   } else {
-    // Not asked for ahead: the picture the window shows. The offscreen driver's one buffer
-    // still holds it; a double-buffered window has it in front.
+    // Not asked for ahead: the picture the window shows, where the driver still has it. The
+    // offscreen driver's one buffer and a software renderer's back buffer (copied to the
+    // window at the swap) keep it; a graphics card's is in the front buffer.
     if (width <= 0 || height <= 0) m.drawableSize(width, height);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-    if (!m.pbuffer) glReadBuffer(GL_FRONT);
+    const bool front = !m.pbuffer && !gl::softwareRenderer();
+    if (front) glReadBuffer(GL_FRONT);
     px = m.renderer->readPixels(0, width, height);
-    if (!m.pbuffer) glReadBuffer(GL_BACK);
+    if (front) glReadBuffer(GL_BACK);
   }
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(file).parent_path();
