@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
       window.width = options.width;
       window.height = options.height;
       window.fullscreen = options.fullscreen;
+      window.renderScale = options.renderScale;
       window.iconFile = app.resources().tryResolve("Icons/keglaro");
       keglaro::applyRememberedWindow(app.prefs(), options, window);
       std::unique_ptr<kg::Window> opened = kg::Window::open(window);

@@ -36,8 +36,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Median frame of the game with the mirror, by width, for the reference's ratio.
+// Median frame of the game with the mirror, by width, for the reference's ratio: the scene at
+// full size, and at the scale the window's adaptive scale picked.
 std::map<int, double> gameMedianMs;
+std::map<int, double> adaptiveMedianMs;
+std::map<int, float> adaptiveScale;
 // Processor time a frame of the game with the mirror, every thread, by width.
 std::map<int, double> gameCpuMs;
 
@@ -141,7 +144,8 @@ void printBreakdown(const char* what, std::size_t worstCount) {
   kg::probe::enabled = false;
 }
 
-// Args: width, height, mirror (0 off, 1 on).
+// Args: width, height, mirror (0 off, 1 on), adaptive (0: the scene at full size; 1: at the
+// scale the window picks from the frame times, settled over the two seconds before timing).
 void BM_GameFrame(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -150,11 +154,13 @@ void BM_GameFrame(benchmark::State& state) {
   kg::setLogLevel(kg::LogLevel::Warning);
   const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
   const bool mirrorOn = state.range(2) != 0;
+  const bool adaptive = state.range(3) != 0;
   const fs::path dir = fs::temp_directory_path() / ("keglaro-render-bench-" + std::to_string(::getpid()));
   fs::remove_all(dir);
 
-  std::unique_ptr<kg::Window> window = openBenchWindow(state, width, height);
+  std::unique_ptr<kg::Window> window = openBenchWindow(state, width, height, adaptive ? 0.0f : 1.0f);
   if (!window) return;
+  const kg::Window* view = window.get();
 
   kg::AppOptions options;
   options.headless = true;  // frames of exactly 1/60 s of game time
@@ -184,6 +190,8 @@ void BM_GameFrame(benchmark::State& state) {
     startBreakdown();
     const double cpuStart = processCpuMs();
     std::size_t draws = 0;
+    const float settledScale = view->renderScale();
+    const int changesBefore = view->renderScaleChanges();
     for (auto _ : state) {
       const auto start = std::chrono::steady_clock::now();
       app.frame(kg::Application::kHeadlessFrameTime);
@@ -192,6 +200,13 @@ void BM_GameFrame(benchmark::State& state) {
       keepBreakdown(frameMs.back(), static_cast<int>(frameMs.size()) - 1, keglaro::mainScript::curScreen);
     }
     printBreakdown(("game frame " + std::to_string(width) + (mirrorOn ? " mirror" : " no mirror")).c_str(), 8);
+    if (adaptive) {
+      // The scale when timing began and at its end, and the changes while timing.
+      state.counters["scale"] = settledScale;
+      state.counters["scale_end"] = view->renderScale();
+      state.counters["scale_changes"] = view->renderScaleChanges() - changesBefore;
+      if (mirrorOn) adaptiveScale[width] = settledScale;
+    }
     if (!frameMs.empty()) {
       // Meshes drawn a frame, the mirror's pass included.
       state.counters["mesh_draws"] = static_cast<double>(draws) / static_cast<double>(frameMs.size());
@@ -220,7 +235,7 @@ void BM_GameFrame(benchmark::State& state) {
     state.counters["over_budget_pct"] =
         100.0 * static_cast<double>(frameMs.end() - std::upper_bound(frameMs.begin(), frameMs.end(), budget)) /
         static_cast<double>(frameMs.size());
-    if (mirrorOn) gameMedianMs[width] = frameMs[frameMs.size() / 2];
+    if (mirrorOn) (adaptive ? adaptiveMedianMs : gameMedianMs)[width] = frameMs[frameMs.size() / 2];
   }
 }
 
@@ -261,6 +276,11 @@ void BM_ReferenceFrame(benchmark::State& state) {
                   cpu->second / cpuMs);
     }
     std::printf("\n");
+  }
+  if (auto it = adaptiveMedianMs.find(width); it != adaptiveMedianMs.end()) {
+    state.counters["adaptive_over_reference"] = it->second / median;
+    std::printf("%d x %d: game with the mirror at the adaptive scale (%.2f) %.2f ms, ratio %.2f\n", width, height,
+                adaptiveScale[width], it->second, it->second / median);
   }
 }
 
@@ -357,11 +377,13 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
 }
 // 150 frames: two and a half seconds of the throw, from the release to the pins.
 BENCHMARK(BM_GameFrame)
-    ->ArgNames({"w", "h", "mirror"})
-    ->Args({540, 960, 0})
-    ->Args({540, 960, 1})
-    ->Args({1080, 1920, 0})
-    ->Args({1080, 1920, 1})
+    ->ArgNames({"w", "h", "mirror", "adaptive"})
+    ->Args({540, 960, 0, 0})
+    ->Args({540, 960, 1, 0})
+    ->Args({540, 960, 1, 1})
+    ->Args({1080, 1920, 0, 0})
+    ->Args({1080, 1920, 1, 0})
+    ->Args({1080, 1920, 1, 1})
     ->Iterations(150)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReferenceFrame)

@@ -1,5 +1,6 @@
 #include "platform/app/Application.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -217,6 +218,10 @@ void Application::frame(float realDt) {
   // 8. The picture, then end-of-frame routines.
   if (presenter_) {
     physics_->showDrawnPoses();
+    const bool screenshotDue = std::any_of(screenshotsDue_.begin(), screenshotsDue_.end(), [&](const auto& due) {
+      return clock_.realtimeSinceStartup() + 1e-6f >= due.seconds;
+    });
+    if (screenshotDue) presenter_->keepNextFrame();
     {
       probe::Scope p("present");
       presenter_->present(*scene);

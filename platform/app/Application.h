@@ -44,6 +44,9 @@ class Presenter {
   virtual void present(Scene& scene) = 0;
   /// Writes the picture just drawn to a PNG; false (and logged) when it could not be written.
   virtual bool screenshot(const std::string& file) = 0;
+  /// Called before a present that a screenshot follows: a presenter that cannot read its
+  /// picture back once it is shown keeps a copy of that one frame.
+  virtual void keepNextFrame() {}
   virtual void screenResized(int& width, int& height) = 0;
   /// Between full screen and the window (F11); nothing where there is no window.
   virtual void toggleFullscreen() {}

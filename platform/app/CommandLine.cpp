@@ -9,7 +9,7 @@ namespace kg {
 const char* usageText() {
   return "usage: keglaro [--headless] [--size WxH] [--fullscreen] [--data-dir DIR] [--seed N]\n"
          "               [--scene NAME] [--script FILE] [--quit-after SECONDS] [--state-out FILE]\n"
-         "               [--screenshot SECONDS:FILE]... [--fps N] [--version] [--help]\n"
+         "               [--screenshot SECONDS:FILE]... [--fps N] [--render-scale S] [--version] [--help]\n"
          "\n"
          "  --headless             no window and no sound device; frames of 1/60 s as fast as possible\n"
          "  --size WxH             screen size in pixels (default 540x960)\n"
@@ -22,6 +22,8 @@ const char* usageText() {
          "  --state-out FILE       on quit, write the game's state as JSON\n"
          "  --screenshot S:FILE    in the window, write a PNG of the screen at S seconds\n"
          "  --fps N                headless frames of 1/N s (1 to 1000, default 60)\n"
+         "  --render-scale S       draw the window's 3D scene at S of its width and height (0.5 to 1);\n"
+         "                         by default it is drawn smaller only while frames are too slow\n"
          "  --version              print the version and exit\n"
          "  --help                 print this help and exit\n";
 }
@@ -102,6 +104,14 @@ AppOptions parseCommandLine(int argc, const char* const* argv) {
         throw UsageError("--fps needs a whole number of frames a second (1 to 1000), got '" + std::string(v) + "'");
       }
       o.fps = n;
+    } else if (arg == "--render-scale") {
+      const std::string_view v = value();
+      float s = 0;
+      auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), s);
+      if (ec != std::errc() || p != v.data() + v.size() || !(s >= 0.5f && s <= 1.0f)) {
+        throw UsageError("--render-scale needs a scale from 0.5 to 1, got '" + std::string(v) + "'");
+      }
+      o.renderScale = s;
     } else {
       throw UsageError("unknown option '" + std::string(arg) + "'");
     }

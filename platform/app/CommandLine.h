@@ -34,6 +34,7 @@ struct AppOptions {
   std::string stateOut;
   std::vector<Screenshot> screenshots;
   int fps = 60;                        // headless frames of 1/fps s
+  float renderScale = 0;               // the window's 3D scene at this scale; 0: as fast frames allow
   bool showVersion = false;
   bool showHelp = false;
 };

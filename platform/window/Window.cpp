@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
 #include "platform/render/gl/GlCommon.h"
+#include "platform/render/RenderScale.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/window/PngWriter.h"
@@ -105,11 +107,23 @@ struct Window::Impl {
   bool videoStarted = false;
   std::unique_ptr<GlRenderer> renderer;
   int targetFps = 60;
+  float fixedScale = 0.0f;  // 0: adaptive
+  RenderScale adaptiveScale;
+  std::function<double()> frameTimes;
   std::vector<int> rendererThreads;  // the processor of each software-renderer thread
 
-  // The offscreen picture every frame is drawn into: multisampled, then resolved into the
-  // plain picture that is shown and read for screenshots.
+  // Without multisampling every frame is drawn straight into the window's own buffers. With
+  // it, into an offscreen multisampled picture, resolved into the plain picture that is shown
+  // and read for screenshots.
   int samples = 0;
+  bool direct = false;  // drawing into the window's framebuffer
+  // The window shows its picture by swapping buffers, after which it may be gone: the frame a
+  // screenshot is asked for ahead is read back before the swap (keepNextFrame).
+  bool keepNext = false;
+  bool keptIsLast = false;  // `kept` holds the last presented frame
+  std::vector<unsigned char> kept;
+  int keptWidth = 0, keptHeight = 0;
+  bool pbuffer = false;  // the offscreen driver's window: one buffer that a swap leaves as it is
   GLuint framebuffer = 0;  // the plain picture
   GLuint colorBuffer = 0;
   GLuint depthBuffer = 0;  // only without multisampling
@@ -121,6 +135,10 @@ struct Window::Impl {
 
   Uint64 lastFrame = 0;                // for frameSeconds
   Uint64 lastPresent = 0;              // for holding the frame rate
+  // Set after each frame's commands: the next frame is drawn once it is done, so at most one
+  // frame is still being drawn while the game works out the next (a software renderer, with
+  // nothing reading its picture back, would let frames pile up and then stall on them).
+  GLsync frameDone = nullptr;
   std::optional<SDL_FingerID> finger;  // the touch that drives the primary pointer
 
   bool padsStarted = false;
@@ -132,6 +150,7 @@ struct Window::Impl {
     if (padsStarted) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     if (context) {
       SDL_GL_MakeCurrent(window, context);
+      if (frameDone) glDeleteSync(frameDone);
       renderer.reset();
       deleteFramebuffers();
       SDL_GL_DeleteContext(context);
@@ -199,6 +218,19 @@ struct Window::Impl {
     frameHeight = height;
   }
 
+  // The offscreen picture to the window (resolved first when multisampled).
+  void showOffscreenPicture(int width, int height) const {
+    if (samples > 0) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, msFramebuffer);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+      glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
   void drawableSize(int& width, int& height) const {
     SDL_GL_GetDrawableSize(window, &width, &height);
     width = std::max(width, 1);
@@ -258,6 +290,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   std::unique_ptr<Window> w(new Window());
   Impl& m = *w->impl_;
   m.targetFps = options.targetFps;
+  m.fixedScale = options.renderScale > 0.0f ? std::clamp(options.renderScale, 0.5f, 1.0f) : 0.0f;
+  m.adaptiveScale = RenderScale(1.0 / (options.targetFps > 0 ? options.targetFps : 60));
+  m.frameTimes = options.frameTimes;
   // Mouse and touch are told apart here, so neither is made up from the other.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -268,8 +303,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the frame is drawn offscreen with its own depth
-  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+  // The depth of the window's own framebuffer, drawn into directly when not multisampling.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -312,22 +348,27 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   logInfo(std::string("OpenGL: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", " +
           reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", " + std::to_string(m.samples) +
           " samples a pixel");
+  // Straight into the window when it has a depth buffer of its own to draw the scene with.
+  GLint windowDepthBits = 0;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE,
+                                        &windowDepthBits);
+  m.direct = m.samples == 0 && windowDepthBits >= 16;
+  const char* videoDriver = SDL_GetCurrentVideoDriver();
+  m.pbuffer = videoDriver && std::strcmp(videoDriver, "offscreen") == 0;
   m.renderer = std::make_unique<GlRenderer>();
   setRenderDevice(m.renderer.get());
   int dw = 1, dh = 1;
   m.drawableSize(dw, dh);
-  m.ensureFramebuffers(dw, dh);
   // A black first picture, drawn and shown through the same path as every frame, so the
   // driver's first-use work is done before the game's first frame.
-  m.renderer->warmUp(m.samples > 0 ? m.msFramebuffer : m.framebuffer, dw, dh);
-  if (m.samples > 0) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.framebuffer);
-    glBlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (m.direct) {
+    m.renderer->warmUp(0, dw, dh);
+  } else {
+    m.ensureFramebuffers(dw, dh);
+    m.renderer->warmUp(m.samples > 0 ? m.msFramebuffer : m.framebuffer, dw, dh);
+    m.showOffscreenPicture(dw, dh);
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.framebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, dw, dh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(m.window);
   if (options.spreadRendererThreads && gl::softwareRenderer()) {
@@ -433,6 +474,11 @@ bool Window::pollEvents(Input& input) {
 
 std::vector<int> Window::rendererThreadProcessors() const { return impl_->rendererThreads; }
 
+float Window::renderScale() const {
+  return impl_->fixedScale > 0.0f ? impl_->fixedScale : impl_->adaptiveScale.scale();
+}
+int Window::renderScaleChanges() const { return impl_->adaptiveScale.changes(); }
+
 double Window::frameSeconds() {
   const Uint64 now = SDL_GetPerformanceCounter();
   const double seconds =
@@ -445,30 +491,53 @@ void Window::present(Scene& scene) {
   Impl& m = *impl_;
   int width = 1, height = 1;
   m.drawableSize(width, height);
-  m.ensureFramebuffers(width, height);
+  if (!m.direct) m.ensureFramebuffers(width, height);
+  if (m.frameDone) {
+    probe::Scope p("last frame drawn");
+    glClientWaitSync(m.frameDone, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+    glDeleteSync(m.frameDone);
+    m.frameDone = nullptr;
+  }
+  m.renderer->setSceneScale(renderScale());
   {
     probe::Scope p("drawFrame", true);
-    m.renderer->drawFrame(scene, m.samples > 0 ? m.msFramebuffer : m.framebuffer, width, height);
+    m.renderer->drawFrame(scene, m.direct ? 0 : m.samples > 0 ? m.msFramebuffer : m.framebuffer, width, height);
   }
 
   probe::Scope pb("resolve+blit", true);
-  if (m.samples > 0) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.msFramebuffer);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.framebuffer);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+  if (m.direct) {
+    m.keptIsLast = m.keepNext;
+    if (m.keepNext) {
+      m.kept = m.renderer->readPixels(0, width, height);
+      m.keptWidth = width;
+      m.keptHeight = height;
+    }
+    m.keepNext = false;
+  } else {
+    m.showOffscreenPicture(width, height);
   }
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.framebuffer);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-  glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  m.frameWidth = width;
+  m.frameHeight = height;
   {
     probe::Scope p("blit+swap");
     SDL_GL_SwapWindow(m.window);
   }
+  m.frameDone = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  const double worked = static_cast<double>(SDL_GetPerformanceCounter() - m.lastPresent) / freq;
+  if (m.fixedScale == 0.0f) {
+    const int step = m.adaptiveScale.step();
+    m.adaptiveScale.frame(m.frameTimes ? m.frameTimes() : worked);
+    if (m.adaptiveScale.step() != step) {
+      logInfo("the 3D scene is drawn at " + std::to_string(static_cast<int>(std::lround(m.adaptiveScale.scale() * 100.0f))) +
+              " % of the window's width and height");
+    }
+  }
 
   if (m.targetFps > 0) {
     // Wait out the rest of the frame (to within a millisecond, which the sleep cannot beat).
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const double elapsed = static_cast<double>(SDL_GetPerformanceCounter() - m.lastPresent) / freq;
     const double wait = 1.0 / m.targetFps - elapsed;
     if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000.0));
@@ -476,13 +545,33 @@ void Window::present(Scene& scene) {
   m.lastPresent = SDL_GetPerformanceCounter();
 }
 
+void Window::keepNextFrame() { impl_->keepNext = true; }
+
 bool Window::screenshot(const std::string& file) {
   Impl& m = *impl_;
-  const std::vector<unsigned char> px = m.renderer->readPixels(m.framebuffer, m.frameWidth, m.frameHeight);
+  std::vector<unsigned char> px;
+  int width = m.frameWidth, height = m.frameHeight;
+  if (!m.direct) {
+    px = m.renderer->readPixels(m.framebuffer, width, height);
+  } else if (m.keptIsLast) {
+    px = m.kept;
+    width = m.keptWidth;
+    height = m.keptHeight;
+  } else {
+    // Not asked for ahead: the picture the window shows, where the driver still has it. The
+    // offscreen driver's one buffer and a software renderer's back buffer (copied to the
+    // window at the swap) keep it; a graphics card's is in the front buffer.
+    if (width <= 0 || height <= 0) m.drawableSize(width, height);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    const bool front = !m.pbuffer && !gl::softwareRenderer();
+    if (front) glReadBuffer(GL_FRONT);
+    px = m.renderer->readPixels(0, width, height);
+    if (front) glReadBuffer(GL_BACK);
+  }
   std::error_code ec;
   const std::filesystem::path parent = std::filesystem::path(file).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (!writePngBottomUp(file, px.data(), m.frameWidth, m.frameHeight)) {
+  if (!writePngBottomUp(file, px.data(), width, height)) {
     logError("screenshot not written: cannot write " + file);
     return false;
   }

@@ -37,11 +37,19 @@ struct WindowOptions {
   /// its own among those the game may use. Left to the system, two of them at times share one
   /// processor while another stands idle, and that frame takes twice as long.
   bool spreadRendererThreads = true;
+  /// The 3D scene's width and height as a fraction of the window's (0.5 to 1), stretched onto
+  /// it with the interface drawn sharp on top. 0: adaptive, full size while frames keep to the
+  /// target rate, smaller while they miss it (RenderScale).
+  float renderScale = 0.0f;
+  /// Where the adaptive scale reads each frame's time in seconds; empty: the clock, from the end
+  /// of one present to the next before its wait for the frame rate.
+  std::function<double()> frameTimes;
 };
 
 /// One per process. Works on a display, under Xvfb, and with SDL_VIDEODRIVER=offscreen (EGL on
-/// Mesa's software renderer). Every frame is drawn into an offscreen picture of the window's
-/// drawable size and copied to the window, so screenshot() can write the last frame at any time.
+/// Mesa's software renderer). Without multisampling every frame is drawn straight into the
+/// window; with it, into an offscreen picture copied to the window. screenshot() can write the
+/// last frame at any time (exactly the frame drawn when keepNextFrame() came before it).
 /// While it is open its renderer is the render device of the cameras (setRenderDevice).
 class Window : public Presenter {
  public:
@@ -50,6 +58,10 @@ class Window : public Presenter {
   /// The processors the software renderer's drawing threads are each kept to, by thread (empty
   /// on a GPU, when spreading is off, or with fewer than two processors to spread over).
   std::vector<int> rendererThreadProcessors() const;
+  /// The scale the next frame's 3D scene is drawn at, and how often the adaptive scale has
+  /// changed since the window opened.
+  float renderScale() const;
+  int renderScaleChanges() const;
   ~Window() override;
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -65,6 +77,7 @@ class Window : public Presenter {
   void present(Scene& scene) override;
   /// Writes the last presented frame as a PNG (RGB); a failure is logged and returns false.
   bool screenshot(const std::string& file) override;
+  void keepNextFrame() override;
   /// The drawable size in pixels now.
   void screenResized(int& width, int& height) override;
 

@@ -29,7 +29,8 @@ TEST(CommandLine, ParsesEveryOption) {
   // Screenshots need the window, so --headless is parsed on its own below.
   const char* argv[] = {"keglaro", "--size", "1080x1920", "--data-dir", "/tmp/d", "--seed", "9",
                         "--scene", "1", "--script", "s.txt", "--quit-after", "2.5", "--state-out", "o.json",
-                        "--screenshot", "1.5:a.png", "--screenshot", "3:b.png", "--fullscreen", "--fps", "144"};
+                        "--screenshot", "1.5:a.png", "--screenshot", "3:b.png", "--fullscreen", "--fps", "144",
+                        "--render-scale", "0.7"};
   const kg::AppOptions o = kg::parseCommandLine(static_cast<int>(std::size(argv)), argv);
   EXPECT_FALSE(o.headless);
   const char* headless[] = {"keglaro", "--headless"};
@@ -47,6 +48,8 @@ TEST(CommandLine, ParsesEveryOption) {
   EXPECT_FLOAT_EQ(o.screenshots[0].seconds, 1.5f);
   EXPECT_EQ(o.screenshots[1].file, "b.png");
   EXPECT_EQ(o.fps, 144);
+  EXPECT_FLOAT_EQ(o.renderScale, 0.7f);
+  EXPECT_EQ(kg::parseCommandLine(2, headless).renderScale, 0.0f) << "adaptive unless given";
 }
 
 TEST(CommandLine, RejectsBadOptionsWithAClearMessage) {
@@ -61,6 +64,8 @@ TEST(CommandLine, RejectsBadOptionsWithAClearMessage) {
       {{"--bogus"}, "unknown option '--bogus'"},
       {{"--fps", "0"}, "--fps needs a whole number of frames a second"},
       {{"--fps", "60.5"}, "--fps needs a whole number"},
+      {{"--render-scale", "0.3"}, "--render-scale needs a scale from 0.5 to 1"},
+      {{"--render-scale", "2"}, "--render-scale needs a scale from 0.5 to 1"},
       {{"--headless", "--screenshot", "1:a.png"}, "--screenshot needs the window"},
   };
   for (const Case& c : cases) {

@@ -179,6 +179,7 @@ class WindowTest : public testing::Test {
     options.width = 270;
     options.height = 480;
     options.targetFps = 0;
+    options.renderScale = 1.0f;  // the same pictures however slow the machine
     window = kg::Window::open(options);  // throws, failing the test, when there is no window
   }
 

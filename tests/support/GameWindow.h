@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "game/GameTypes.h"
 #include "game/mainScript.h"
@@ -18,9 +20,10 @@ namespace kgtest {
 /// An offscreen window (no sound device, no waiting for the display) and, in `options`, a
 /// headless application of its size with seed 3 and its data in `dataDir`: the game advances by
 /// frames of exactly 1/60 s and the window draws each frame it is given. Null, with `error`
-/// saying why, where no window opens.
+/// saying why, where no window opens. The 3D scene is drawn at full size however slow the
+/// machine, unless `frameTimes` is given: then the window's adaptive scale reads them.
 inline std::unique_ptr<kg::Window> openGameWindow(const std::filesystem::path& dataDir, kg::AppOptions& options,
-                                                  std::string& error) {
+                                                  std::string& error, std::function<double()> frameTimes = {}) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   keglaro::registerGameTypes();
@@ -29,6 +32,8 @@ inline std::unique_ptr<kg::Window> openGameWindow(const std::filesystem::path& d
   kg::WindowOptions windowOptions;
   windowOptions.vsync = false;
   windowOptions.targetFps = 0;
+  windowOptions.renderScale = frameTimes ? 0.0f : 1.0f;
+  windowOptions.frameTimes = std::move(frameTimes);
   std::unique_ptr<kg::Window> window;
   try {
     window = kg::Window::open(windowOptions);

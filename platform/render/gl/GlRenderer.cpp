@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/core/FrameProbe.h"
 #include "platform/core/Log.h"
@@ -120,6 +122,24 @@ out vec4 fragColor;
 void main() { fragColor = texture(uMainTex, vUv) * vColor; }
 )";
 
+// The scene's smaller picture over the whole screen: one triangle that covers it, and the
+// plainest fragment shader, which a software renderer runs on its fastest path.
+const char* const kStretchVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+  vec2 corner = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+  vUv = corner;
+  gl_Position = vec4(corner * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kStretchFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uMainTex;
+out vec4 fragColor;
+void main() { fragColor = texture(uMainTex, vUv); }
+)";
+
 gl::Texture solid(unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
   const unsigned char px[16] = {r, g, b, a, r, g, b, a, r, g, b, a, r, g, b, a};
   return gl::uploadRgba(px, 2, 2, a != 255);
@@ -205,7 +225,8 @@ GlRenderer::Impl::Impl(Lighting& l)
       unlitProgram([] { return buildProgram("unlit", kMeshVertex, kUnlitFragment); }),
       mirrorProgram([] {
         return buildProgram("mirrorFloor", kMeshVertex, std::string("#version 330 core\n#define MIRROR 1\n") + kLitFragment);
-      }) {
+      }),
+      stretchProgram([] { return buildProgram("stretch", kStretchVertex, kStretchFragment); }) {
   spriteProgram = buildProgram("sprite", kSpriteVertex, kSpriteFragment);
   probe::finishHook = [] { glFinish(); };  // the frame probe's stages wait for the driver
 
@@ -242,7 +263,7 @@ GlRenderer::Impl::~Impl() {
   for (auto& [path, t] : pendingTextures) gl::deleteTexture(t);
   for (auto& [id, t] : runtimeTextures) gl::deleteTexture(t);
   for (auto& [path, m] : meshes) gl::deleteMesh(m);
-  for (gl::Texture* t : {&white, &black, &magenta, &softDot}) gl::deleteTexture(*t);
+  for (gl::Texture* t : {&white, &black, &magenta, &softDot, &sceneBuffer}) gl::deleteTexture(*t);
   gl::deleteMesh(cube);
   for (GLuint s : {repeatSampler, clampSampler, plainSampler}) glDeleteSamplers(1, &s);
   glDeleteBuffers(1, &spriteVbo);
@@ -469,9 +490,25 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
     m.preloadTextures(scene);
   }
   m.meshDraws = 0;
+  // At a lower scale the screen's cameras draw into a smaller picture of their own, stretched
+  // onto the screen before the interface.
+  const bool scaled = m.sceneScale < 1.0f && anyOnScreen && m.useSceneBuffer(width, height);
+  if (!scaled) gl::deleteTexture(m.sceneBuffer);
+  if (scaled) {
+    m.screenFramebuffer = m.sceneBuffer.framebuffer;
+    m.screenWidth = m.sceneBuffer.width;
+    m.screenHeight = m.sceneBuffer.height;
+  }
   for (Camera* c : cameras) {
     probe::Scope p(c->targetTexture() != 0 ? "3D to texture" : "3D", true);
     m.renderCamera(*c);
+  }
+  if (scaled) {
+    m.screenFramebuffer = framebuffer;
+    m.screenWidth = width;
+    m.screenHeight = height;
+    probe::Scope p("3D stretched", true);
+    m.stretchScenePicture(width, height);
   }
 
   {
@@ -488,6 +525,62 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
 
   const GLenum error = glGetError();
   if (error != GL_NO_ERROR) m.warnOnce("gl-error", "OpenGL reported error " + std::to_string(error) + " in a frame");
+}
+
+void GlRenderer::setSceneScale(float scale) { impl_->sceneScale = std::clamp(scale, 0.1f, 1.0f); }
+float GlRenderer::sceneScale() const { return impl_->sceneScale; }
+std::pair<int, int> GlRenderer::scenePictureSize() const {
+  const gl::Texture& t = impl_->sceneBuffer;
+  return t.framebuffer ? std::pair{t.width, t.height} : std::pair{impl_->screenWidth, impl_->screenHeight};
+}
+
+bool GlRenderer::Impl::useSceneBuffer(int width, int height) {
+  const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * sceneScale)));
+  const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * sceneScale)));
+  if (sceneBuffer.framebuffer && sceneBuffer.width == w && sceneBuffer.height == h) return true;
+  gl::deleteTexture(sceneBuffer);
+  gl::Texture t;
+  t.width = w;
+  t.height = h;
+  t.hasAlpha = false;
+  glGenTextures(1, &t.name);
+  glBindTexture(GL_TEXTURE_2D, t.name);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glGenFramebuffers(1, &t.framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
+  glGenRenderbuffers(1, &t.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glBindFramebuffer(GL_FRAMEBUFFER, screenFramebuffer);
+  if (!complete) {
+    warnOnce("scene-buffer", "the scene cannot be drawn at a lower scale: its picture cannot be drawn into");
+    gl::deleteTexture(t);
+    return false;
+  }
+  sceneBuffer = t;
+  return true;
+}
+
+void GlRenderer::Impl::stretchScenePicture(int width, int height) {
+  glBindFramebuffer(GL_FRAMEBUFFER, screenFramebuffer);
+  glViewport(0, 0, width, height);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_FALSE);
+  glUseProgram(stretchProgram->id());
+  glBindVertexArray(spriteVao);  // no attributes: the corners come from the vertex number
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, sceneBuffer.name);
+  glBindSampler(0, plainSampler);  // filtered, no mipmaps
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
 }
 
 std::size_t GlRenderer::textPictureCount() const { return impl_->texts.size(); }

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/render/Camera.h"
@@ -68,6 +69,14 @@ class GlRenderer : public RenderDevice {
   /// The textures read from the assets that are on the GPU now, by resource path, with the bytes
   /// each holds there (its levels together).
   std::vector<std::pair<std::string, std::size_t>> residentTextures() const;
+
+  /// The width and the height of the screen's 3D picture as a fraction of the screen's (at
+  /// most 1): below 1 the screen's cameras draw into a smaller picture that is stretched, with
+  /// filtering, onto the screen; the interface is drawn on top at the screen's full size.
+  void setSceneScale(float scale);
+  float sceneScale() const;
+  /// The pixels across and up of the last frame's 3D picture (the screen's at full scale).
+  std::pair<int, int> scenePictureSize() const;
 
   /// RGBA pixels of the framebuffer `framebuffer`, `width` x `height`, bottom row first.
   std::vector<unsigned char> readPixels(unsigned framebuffer, int width, int height) const;

@@ -135,6 +135,7 @@ struct GlRenderer::Impl {
   LazyProgram litProgram;
   LazyProgram unlitProgram;
   LazyProgram mirrorProgram;
+  LazyProgram stretchProgram;  // the scene's smaller picture onto the screen
   std::unique_ptr<gl::Program> spriteProgram;  // particles and the interface
   /// Builds one program not built yet, if any: after the first picture, a frame at a time.
   void buildOneProgram();
@@ -189,6 +190,16 @@ struct GlRenderer::Impl {
   int screenHeight = 0;
   bool invertCulling = false;
   std::size_t meshDraws = 0;  // meshes drawn since the frame began
+
+  // The screen's 3D picture at a lower scale (setSceneScale): colour and depth, made at the
+  // scaled size of the screen, let go at full scale.
+  float sceneScale = 1.0f;
+  gl::Texture sceneBuffer;
+  /// Makes the scaled picture for a screen of `width` x `height`; false when the driver cannot
+  /// draw into it (the scene is then drawn at full size).
+  bool useSceneBuffer(int width, int height);
+  /// The scaled picture over the whole screen framebuffer, filtered.
+  void stretchScenePicture(int width, int height);
 
   // --- pictures decoded ahead (GlRenderer.cpp) ---
   /// Starts decoding, on a worker, every picture the scene's renderers, images and particles
