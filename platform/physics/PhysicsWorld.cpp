@@ -335,6 +335,11 @@ bool isStill(const ObjectTag& tag) {
   return c.role == ObjectRole::StaticSolid || (c.role == ObjectRole::StaticTrigger && !c.moved);
 }
 
+/// True for the shapes built from a collider's hull points (see HullShape).
+bool isHull(const btCollisionShape& shape) {
+  return shape.getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE || shape.getShapeType() == CUSTOM_POLYHEDRAL_SHAPE_TYPE;
+}
+
 /// True when `part` is an unturned box, so that its box in the world is the shape itself.
 bool isUpright(const Part& part) {
   return part.shape->getShapeType() == BOX_SHAPE_PROXYTYPE && part.frame.getBasis() == btMatrix3x3::getIdentity();
@@ -349,7 +354,7 @@ bool contains(const btVector3& lo, const btVector3& hi, const btVector3& innerLo
 /// trigger `box`, by the measure overlap() uses (the shapes without their margins closer than
 /// the two margins): then they overlap, without GJK. The vertex found last time is tried first.
 bool vertexInside(const Part& box, const Part& hull) {
-  if (!isUpright(box) || hull.shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE) return false;
+  if (!isUpright(box) || !isHull(*hull.shape)) return false;
   const auto& points = *static_cast<const btConvexHullShape*>(hull.shape);
   const btVector3* local = points.getUnscaledPoints();
   const int n = points.getNumPoints();
@@ -432,14 +437,19 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
     if (!b->inWorld || b->solids.empty()) continue;
     const bool still = isStill(b->tag);
     boxOf(*b->rb, still, b->boxKnown, b->boxLo, b->boxHi);
-    others.push_back({b->rb.get(), &b->tag, &b->boxLo, &b->boxHi, true, still});
+    others.push_back({b->rb.get(), &b->tag, &b->boxLo, &b->boxHi, true, still, false});
   }
   bool bodyTriggers = false;
-  for (auto& [serial, c] : colliders_) {
-    if (c->role != ObjectRole::StaticTrigger && c->role != ObjectRole::BodyTrigger) continue;
+  if (triggerListAt_ != roleRevision_) {
+    triggerList_.clear();
+    for (auto& [serial, c] : colliders_)
+      if (c->role == ObjectRole::StaticTrigger || c->role == ObjectRole::BodyTrigger) triggerList_.push_back(c.get());
+    triggerListAt_ = roleRevision_;
+  }
+  for (ColliderState* c : triggerList_) {
     const bool still = isStill(c->tag);
     boxOf(*c->object, still, c->boxKnown, c->boxLo, c->boxHi);
-    triggers.push_back({c->object.get(), &c->tag, &c->boxLo, &c->boxHi, c->role == ObjectRole::BodyTrigger, still});
+    triggers.push_back({c->object.get(), &c->tag, &c->boxLo, &c->boxHi, c->role == ObjectRole::BodyTrigger, still, false});
     bodyTriggers = bodyTriggers || c->role == ObjectRole::BodyTrigger;
   }
   if (bodyTriggers) {
@@ -447,9 +457,15 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
       if (c->role != ObjectRole::StaticSolid) continue;
       boxOf(*c->object, !c->moved, c->boxKnown, c->boxLo, c->boxHi);
       c->moved = false;
-      others.push_back({c->object.get(), &c->tag, &c->boxLo, &c->boxHi, false, true});
+      others.push_back({c->object.get(), &c->tag, &c->boxLo, &c->boxHi, false, true, false});
     }
   }
+  // A body that stayed still, with every trigger still, touches what it touched last pass: its
+  // kept touches stand for its tests. Triggers riding on bodies test against the static solids
+  // too and keep nothing.
+  bool triggersStill = !bodyTriggers;
+  for (const Candidate& t : triggers) triggersStill = triggersStill && t.still;
+  std::vector<std::pair<ColliderState*, ColliderState*>>* record = nullptr;
   auto add = [&](ColliderState* a, ColliderState* b) {
     Touch touch;
     touch.key = {a->serial, b->serial};
@@ -457,7 +473,19 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
     touch.b = b;
     touch.trigger = true;
     out.push_back(touch);
+    if (record) record->emplace_back(a, b);
   };
+  for (Candidate& o : others) {
+    BodyState* b = o.tag->body;
+    if (!b) continue;
+    o.kept = triggersStill && o.still && b->triggerTouchesAt == triggerLayout_;
+    if (o.kept) {
+      for (const auto& [x, y] : b->triggerTouches) add(x, y);
+    } else {
+      b->triggerTouches.clear();
+      b->triggerTouchesAt = bodyTriggers ? 0 : triggerLayout_;
+    }
+  }
   auto pairable = [](const ColliderState* a, const ColliderState* b) {
     return a != b && !(a->owner && a->owner == b->owner) && (a->owner || b->owner);
   };
@@ -493,8 +521,13 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
   };
   for (std::size_t i = 0; i < triggers.size(); ++i) {
     const Candidate& t = triggers[i];
-    for (const Candidate& o : others)
-      if (o.onBody || t.onBody) test(t, o);  // static solids meet only triggers on bodies
+    for (const Candidate& o : others) {
+      if (!o.onBody && !t.onBody) continue;  // static solids meet only triggers on bodies
+      if (o.kept || !TestAabbAgainstAabb2(*t.lo, *t.hi, *o.lo, *o.hi)) continue;
+      record = o.tag->body && !bodyTriggers ? &o.tag->body->triggerTouches : nullptr;
+      test(t, o);
+      record = nullptr;
+    }
     // Trigger with trigger: each pair once, and two static ones never.
     for (std::size_t k = i + 1; k < triggers.size(); ++k)
       if (t.onBody || triggers[k].onBody) test(t, triggers[k]);

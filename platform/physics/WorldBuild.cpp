@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/physics/HullShape.h"
 #include "platform/physics/WorldImpl.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -152,7 +153,7 @@ void WorldImpl::addBody(Rigidbody& body) {
   body.world_ = facade_;
   bodies_.emplace(state->serial, std::move(state));
   ++membership_;
-  changedSinceFlush_ = true;
+  changed();
 }
 
 void WorldImpl::removeBody(Rigidbody& body) {
@@ -180,7 +181,7 @@ void WorldImpl::removeBody(Rigidbody& body) {
   body.pendingAngularVelocity_ = Vec3(0.0f);
   bodies_.erase(b->serial);
   ++membership_;
-  changedSinceFlush_ = true;
+  changed();
 }
 
 void WorldImpl::addCollider(Collider& collider) {
@@ -193,7 +194,7 @@ void WorldImpl::addCollider(Collider& collider) {
   collider.state_ = state.get();
   collider.world_ = facade_;
   colliders_.emplace(state->serial, std::move(state));
-  changedSinceFlush_ = true;
+  changed();
 }
 
 void WorldImpl::removeCollider(Collider& collider) {
@@ -207,20 +208,20 @@ void WorldImpl::removeCollider(Collider& collider) {
     if (!c->trigger) wakeAround(lo, hi);
   }
   purgePairs(c->serial);
-  changedSinceFlush_ = true;
+  changed();
   collider.state_ = nullptr;
   collider.world_ = nullptr;
   colliders_.erase(c->serial);
 }
 
 void WorldImpl::colliderChanged(ColliderState& c) {
-  changedSinceFlush_ = true;
+  changed();
   c.shapeDirty = true;
   if (c.owner) c.owner->dirty = true;
 }
 
 void WorldImpl::bodyShapeChanged(BodyState& b) {
-  changedSinceFlush_ = true;
+  changed();
   b.dirty = true;
 }
 
@@ -268,6 +269,7 @@ void WorldImpl::removeObjectFromWorld(ColliderState& c) {
   if (c.role == ObjectRole::None) return;
   world_->removeCollisionObject(c.object.get());
   c.role = ObjectRole::None;
+  ++roleRevision_;
   moved(c);
 }
 
@@ -349,7 +351,7 @@ void WorldImpl::buildShape(ColliderState& c) {
       }
       // The hull's own vertices with a thin margin: shrinking the hull by a full margin would
       // multiply its vertices (and the cost of every support query) for 0.01 units of size.
-      auto hull = std::make_unique<btConvexHullShape>(&full.vertices[0][0], full.vertices.size(), sizeof(btVector3));
+      auto hull = std::make_unique<HullShape>(&full.vertices[0][0], full.vertices.size(), sizeof(btVector3));
       hull->setMargin(kHullMargin);
       hull->recalcLocalAabb();
       shape = std::move(hull);
@@ -540,7 +542,7 @@ void WorldImpl::rebuildBody(BodyState& b) {
 }
 
 void WorldImpl::applyKinematic(BodyState& b) {
-  changedSinceFlush_ = true;
+  changed();
   if (!b.rb || b.dirty) return;  // built later in the right mode
   moved(b);
   b.movedOutsideTick = true;
@@ -648,6 +650,7 @@ void WorldImpl::placeObject(ColliderState& c) {
     obj.forceActivationState(ISLAND_SLEEPING);
     world_->addCollisionObject(&obj, group, mask);
     c.role = want;
+    ++roleRevision_;
   } else {
     world_->updateSingleAabb(&obj);
   }
@@ -687,6 +690,7 @@ void WorldImpl::syncBodyPose(BodyState& b) {
   const Transform& t = b.body->transform();
   // Unchanged transforms since the last comparison: the pose is what it was then.
   if (!t.changedSince(b.syncedAt)) return;
+  b.body->transform().watch();
   b.syncedAt = Transform::revision();
   const Vec3 pos = t.position();
   const Quat rot = t.rotation();
@@ -720,12 +724,13 @@ void WorldImpl::flush() {
   // Owners first: a body added, removed or re-parented changes which colliders it has. What
   // comes from the transforms is read again only where a transform in the chain changed.
   const std::uint64_t now = Transform::revision();
-  flushedRevision_ = now;
+  flushedRevision_ = Transform::watchedRevision();
   flushedMembership_ = membership_;
   changedSinceFlush_ = false;
   for (auto& [serial, state] : colliders_) {
     ColliderState& c = *state;
     const bool chainChanged = c.collider->transform().changedSince(c.checkedAt);
+    if (chainChanged) c.collider->transform().watch();
     BodyState* owner = chainChanged || c.membershipSeen != membership_ ? findOwner(*c.collider) : c.owner;
     c.membershipSeen = membership_;
     const bool trigger = c.collider->isTrigger();
