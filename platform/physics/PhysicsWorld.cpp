@@ -144,7 +144,7 @@ void WorldImpl::step(float dt) {
   assert(!stepping_ && "PhysicsWorld::step called from inside a step (a physics hook)");
   if (stepping_) return;
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
-  flush();
+  if (!flushWouldChangeNothing()) flush();
   stepping_ = true;
   for (auto& [serial, b] : bodies_) {
     if (!b->inWorld || b->body->isKinematic()) continue;
@@ -235,11 +235,14 @@ void WorldImpl::endTick() {
     // wakes, so it must hold the pose it sleeps in.
     if (b->activeInTick && !b->rb->isActive()) world_->updateSingleAabb(b->rb.get());
   }
-  std::vector<Touch> touches;
+  // The tick's lists keep their storage from tick to tick (a step never runs inside another).
+  std::vector<Touch>& touches = touchScratch_;
+  std::vector<Event>& events = eventScratch_;
+  touches.clear();
+  events.clear();
   collectContactTouches(touches);
   collectTriggerTouches(touches);
   mergeTouches(touches);
-  std::vector<Event> events;
   diffPairs(touches, events);
   if (events.empty()) return;
   deliver(events);
@@ -537,8 +540,19 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
 }
 
 void WorldImpl::mergeTouches(std::vector<Touch>& out) {
-  // One touch per pair: the deepest point, the impulses summed.
-  std::stable_sort(out.begin(), out.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+  // One touch per pair: the deepest point, the impulses summed. In key order, equal keys as
+  // they came (a tick's few dozen touches sort by insertion without a buffer).
+  if (out.size() <= 64) {
+    for (std::size_t i = 1; i < out.size(); ++i) {
+      if (!(out[i].key < out[i - 1].key)) continue;
+      const Touch moving = out[i];
+      std::size_t j = i;
+      for (; j > 0 && moving.key < out[j - 1].key; --j) out[j] = out[j - 1];
+      out[j] = moving;
+    }
+  } else {
+    std::stable_sort(out.begin(), out.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+  }
   std::size_t w = 0;
   for (std::size_t r = 0; r < out.size(); ++r) {
     if (w > 0 && out[w - 1].key == out[r].key) {
@@ -557,7 +571,8 @@ void WorldImpl::mergeTouches(std::vector<Touch>& out) {
 }
 
 void WorldImpl::diffPairs(std::vector<Touch>& touches, std::vector<Event>& events) {
-  std::vector<Event> began;
+  std::vector<Event>& began = beganScratch_;
+  began.clear();
   for (const Touch& t : touches) {
     auto it = pairs_.find(t.key);
     if (it != pairs_.end() && it->second.trigger != t.trigger) {  // a collider changed role

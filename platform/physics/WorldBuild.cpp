@@ -339,9 +339,19 @@ void WorldImpl::buildShape(ColliderState& c) {
         coords.insert(coords.end(), {q.x, q.y, q.z});
       }
       const int n = static_cast<int>(points.size());
-      btConvexHullComputer full;
-      if (n >= 4) full.compute(coords.data(), 3 * sizeof(float), n, 0, 0);
-      mass = hullMass(full);
+      // A rack is rebuilt from the same points every frame: the hull of the same points is the
+      // one worked out before.
+      auto known = std::find_if(hulls_.begin(), hulls_.end(), [&](const HullRecord& h) { return h.coords == coords; });
+      if (known == hulls_.end()) {
+        btConvexHullComputer full;
+        if (n >= 4) full.compute(coords.data(), 3 * sizeof(float), n, 0, 0);
+        if (hulls_.size() >= kHullsKept) hulls_.erase(hulls_.begin());
+        HullRecord record{coords, {}, hullMass(full)};
+        for (int k = 0; k < full.vertices.size(); ++k) record.vertices.push_back(full.vertices[k]);
+        hulls_.push_back(std::move(record));
+        known = hulls_.end() - 1;
+      }
+      mass = known->mass;
       if (mass.volume <= 0.0) {
         logWarning("convex hull of '" + col.gameObject().path() + "' has " + std::to_string(n) +
                    " points and no volume; using a small sphere instead");
@@ -351,7 +361,7 @@ void WorldImpl::buildShape(ColliderState& c) {
       }
       // The hull's own vertices with a thin margin: shrinking the hull by a full margin would
       // multiply its vertices (and the cost of every support query) for 0.01 units of size.
-      auto hull = std::make_unique<HullShape>(&full.vertices[0][0], full.vertices.size(), sizeof(btVector3));
+      auto hull = std::make_unique<HullShape>(&known->vertices[0][0], static_cast<int>(known->vertices.size()), sizeof(btVector3));
       hull->setMargin(kHullMargin);
       hull->recalcLocalAabb();
       shape = std::move(hull);

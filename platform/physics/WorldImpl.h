@@ -291,7 +291,17 @@ class WorldImpl {
   // (grown whenever a collider's object joins or leaves the Bullet world) was triggerListAt_.
   std::vector<ColliderState*> triggerList_;
   std::uint64_t roleRevision_ = 0, triggerListAt_ = ~std::uint64_t{0};
-  std::vector<Candidate> triggerScratch_, candidateScratch_;  // the trigger pass's, kept for their storage
+  std::vector<Candidate> triggerScratch_, candidateScratch_;
+  // Hulls worked out from collider points (scaled), the latest few.
+  struct HullRecord {
+    std::vector<float> coords;
+    std::vector<btVector3> vertices;
+    MassShape mass;
+  };
+  static constexpr std::size_t kHullsKept = 8;
+  std::vector<HullRecord> hulls_;
+  std::vector<Touch> touchScratch_;  // endTick's, kept for their storage
+  std::vector<Event> eventScratch_, beganScratch_;  // the trigger pass's, kept for their storage
   // What the last flush saw: while the transforms, the membership and the components' settings
   // are as they were then, another flush would change nothing. The flush watches the transforms
   // it reads (every collider's and body's, with their ancestors): a move of anything else, such
