@@ -146,7 +146,7 @@ void WorldImpl::step(float dt) {
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
   if (!flushWouldChangeNothing()) flush();
   stepping_ = true;
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     if (!b->inWorld || b->body->isKinematic()) continue;
     const btTransform& t = b->rb->getWorldTransform();
     b->stepStartRot = toQuat(t.getRotation());
@@ -155,7 +155,7 @@ void WorldImpl::step(float dt) {
   }
   const int n = subSteps_;
   const float h = dt / static_cast<float>(n);
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     if (!b->inWorld) continue;
     btRigidBody& rb = *b->rb;
     if (b->body->isKinematic()) {
@@ -177,7 +177,7 @@ void WorldImpl::step(float dt) {
     aabbsStale_ = true;  // the tick moved what was awake after finding its pairs
     endTick();
   }
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     b->teleportNext = false;
     if (!b->inWorld) continue;
     b->rb->clearForces();
@@ -193,7 +193,7 @@ void WorldImpl::step(float dt) {
 
 void WorldImpl::beginTick(int tick, float h) {
   const float along = static_cast<float>(tick + 1) / static_cast<float>(subSteps_);
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     if (!b->inWorld) continue;
     btRigidBody& rb = *b->rb;
     const Rigidbody& body = *b->body;
@@ -226,7 +226,7 @@ void WorldImpl::beginTick(int tick, float h) {
 
 void WorldImpl::endTick() {
   ++tickCount_;
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     if (!b->inWorld || b->body->isKinematic()) continue;
     const float maxW = b->body->maxAngularVelocity();
     const btVector3 w = b->rb->getAngularVelocity();
@@ -435,7 +435,7 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
   triggers.clear();
   others.clear();
   // Where everything is now, after this tick's motion: an overlap lasting a single tick counts.
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     placeBodyTriggers(*b);
     if (!b->inWorld || b->solids.empty()) continue;
     const bool still = isStill(b->tag);
@@ -536,7 +536,7 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
       if (t.onBody || triggers[k].onBody) test(t, triggers[k]);
   }
   for (const Candidate& t : triggers) t.tag->collider->moved = false;
-  for (auto& [serial, b] : bodies_) b->movedOutsideTick = false;
+  for (BodyState* b : bodyList()) b->movedOutsideTick = false;
 }
 
 void WorldImpl::mergeTouches(std::vector<Touch>& out) {
@@ -671,7 +671,7 @@ void WorldImpl::deliver(const std::vector<Event>& events) {
 void WorldImpl::writeBack() {
   // Parents before children, so a child's transform is written last and read back exactly.
   std::vector<std::pair<int, BodyState*>> order;
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     if (!b->inWorld || (b->body->isKinematic() && !b->writeBack)) continue;
     // Neither the simulated pose nor the transforms changed since it was last written: writing
     // it again would set the same values.
@@ -680,7 +680,7 @@ void WorldImpl::writeBack() {
       continue;
     int depth = 0;
     for (const GameObject* g = b->body->gameObject().parent(); g; g = g->parent()) ++depth;
-    order.emplace_back(depth, b.get());
+    order.emplace_back(depth, b);
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });

@@ -757,9 +757,9 @@ void WorldImpl::flush() {
     if (check) checkPlacement(c);
     c.checkedAt = now;
   }
-  for (auto& [serial, b] : bodies_)
+  for (BodyState* b : bodyList())
     if (b->dirty || !b->rb) rebuildBody(*b);
-  for (auto& [serial, b] : bodies_) syncBodyPose(*b);
+  for (BodyState* b : bodyList()) syncBodyPose(*b);
   for (auto& [serial, c] : colliders_)
     if (!c->owner || c->trigger) placeObject(*c);
 }

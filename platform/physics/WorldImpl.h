@@ -265,6 +265,17 @@ class WorldImpl {
   std::map<PairKey, PairRecord> pairs_;
   std::uint64_t nextSerial_ = 1;
   std::uint64_t membership_ = 0;  // grows when a body joins or leaves: owners may change
+  // The bodies by serial, as a list: walked several times a tick, rebuilt when one comes or goes.
+  std::vector<BodyState*> bodyList_;
+  std::uint64_t bodyListAt_ = ~std::uint64_t{0};
+  const std::vector<BodyState*>& bodyList() {
+    if (bodyListAt_ != membership_) {
+      bodyList_.clear();
+      for (auto& entry : bodies_) bodyList_.push_back(entry.second.get());
+      bodyListAt_ = membership_;
+    }
+    return bodyList_;
+  }
   std::uint64_t layerRevisions_[32] = {};
   // Some Bullet object may have moved since its broadphase box was last computed; until then a
   // pass over every object's box (Bullet's updateAabbs) would change nothing and is skipped.

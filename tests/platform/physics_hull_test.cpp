@@ -45,44 +45,55 @@ std::vector<float> lattice() {
 
 bool sameBits(const btVector3& a, const btVector3& b) { return std::memcmp(a.m_floats, b.m_floats, 3 * sizeof(float)) == 0; }
 
-TEST(PhysicsHull, EveryDirectionFindsTheVertexBulletsOwnHullFinds) {
+/// Our shape and Bullet's hull over the same points agree bit for bit in every direction.
+void expectSameAsBullet(const std::vector<btVector3>& pts) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
+  const btScalar* points = &pts[0][0];
+  const int n = static_cast<int>(pts.size());
+  btConvexHullShape plain(points, n, sizeof(btVector3));
+  HullShape fast(points, n, sizeof(btVector3));
+  const btConvexShape& asked = fast;  // Bullet asks through the base class, by shape type
+
+  std::vector<btVector3> dirs = {{0, -1, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {1, 1, 0}, {-1, 0, 1},
+                                 {1e-7f, -1, 0}, {0, -1, -1e-6f}, {0, 0, 0}, {nan, 0, 1}, {1e-30f, 0, 0}};
+  std::mt19937 rng(7);
+  std::normal_distribution<float> g;
+  for (int k = 0; k < 20000; ++k) dirs.emplace_back(g(rng), g(rng), g(rng));
+  // Near-vertical and near-flat headings, where whole rings almost tie.
+  for (int k = 0; k < 2000; ++k) dirs.emplace_back(g(rng) * 1e-5f, k % 2 ? 1.0f : -1.0f, g(rng) * 1e-5f);
+  for (int k = 0; k < 2000; ++k) dirs.emplace_back(g(rng), g(rng) * 1e-6f, g(rng));
+  for (const btVector3& d : dirs) {
+    SCOPED_TRACE(testing::Message() << "direction " << d.x() << " " << d.y() << " " << d.z());
+    ASSERT_EQ(fast.supportIndex(d), fast.scanIndex(d));
+    ASSERT_TRUE(sameBits(asked.localGetSupportVertexWithoutMarginNonVirtual(d),
+                         plain.localGetSupportVertexWithoutMarginNonVirtual(d)));
+    if (d.length2() > 1e-12f) {
+      ASSERT_TRUE(sameBits(asked.localGetSupportVertexNonVirtual(d), plain.localGetSupportVertexNonVirtual(d)));
+      ASSERT_TRUE(sameBits(fast.localGetSupportingVertex(d), plain.localGetSupportingVertex(d)));
+    }
+  }
+  // Bounded and collided as Bullet's hull: the same box, a polyhedral convex shape still.
+  btVector3 lo0, hi0, lo1, hi1;
+  const btTransform turned(btQuaternion(btVector3(1, 2, 3).normalized(), 0.7f), btVector3(1, 2, 3));
+  plain.getAabb(turned, lo0, hi0);
+  asked.getAabbNonVirtual(turned, lo1, hi1);
+  EXPECT_TRUE(sameBits(lo0, lo1) && sameBits(hi0, hi1));
+  EXPECT_TRUE(fast.isPolyhedral() && fast.isConvex());
+}
+
+TEST(PhysicsHull, EveryDirectionFindsTheVertexBulletsOwnHullFinds) {
   for (const std::vector<float>& cloud : {lathe(), lattice()}) {
     // As the world builds a hull: the points' hull first, its vertices in Bullet's order.
     btConvexHullComputer hull;
     hull.compute(cloud.data(), 3 * sizeof(float), static_cast<int>(cloud.size() / 3), 0, 0);
-    ASSERT_GT(hull.vertices.size(), 8);
-    const btScalar* points = &hull.vertices[0][0];
-    const int n = hull.vertices.size();
-    btConvexHullShape plain(points, n, sizeof(btVector3));
-    HullShape fast(points, n, sizeof(btVector3));
-    const btConvexShape& asked = fast;  // Bullet asks through the base class, by shape type
-
-    std::vector<btVector3> dirs = {{0, -1, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, -1}, {1, 1, 0}, {-1, 0, 1},
-                                   {1e-7f, -1, 0}, {0, -1, -1e-6f}, {0, 0, 0}, {nan, 0, 1}, {1e-30f, 0, 0}};
-    std::mt19937 rng(7);
-    std::normal_distribution<float> g;
-    for (int k = 0; k < 20000; ++k) dirs.emplace_back(g(rng), g(rng), g(rng));
-    // Near-vertical and near-flat headings, where whole rings almost tie.
-    for (int k = 0; k < 2000; ++k) dirs.emplace_back(g(rng) * 1e-5f, k % 2 ? 1.0f : -1.0f, g(rng) * 1e-5f);
-    for (int k = 0; k < 2000; ++k) dirs.emplace_back(g(rng), g(rng) * 1e-6f, g(rng));
-    for (const btVector3& d : dirs) {
-      SCOPED_TRACE(testing::Message() << "direction " << d.x() << " " << d.y() << " " << d.z());
-      ASSERT_EQ(fast.supportIndex(d), fast.scanIndex(d));
-      ASSERT_TRUE(sameBits(asked.localGetSupportVertexWithoutMarginNonVirtual(d),
-                           plain.localGetSupportVertexWithoutMarginNonVirtual(d)));
-      if (d.length2() > 1e-12f) {
-        ASSERT_TRUE(sameBits(asked.localGetSupportVertexNonVirtual(d), plain.localGetSupportVertexNonVirtual(d)));
-        ASSERT_TRUE(sameBits(fast.localGetSupportingVertex(d), plain.localGetSupportingVertex(d)));
-      }
-    }
-    // Bounded and collided as Bullet's hull: same box, a polyhedral convex shape still.
-    btVector3 lo0, hi0, lo1, hi1;
-    const btTransform turned(btQuaternion(btVector3(1, 2, 3).normalized(), 0.7f), btVector3(1, 2, 3));
-    plain.getAabb(turned, lo0, hi0);
-    asked.getAabbNonVirtual(turned, lo1, hi1);
-    EXPECT_TRUE(sameBits(lo0, lo1) && sameBits(hi0, hi1));
-    EXPECT_TRUE(fast.isPolyhedral() && fast.isConvex());
+    ASSERT_GE(hull.vertices.size(), 8);
+    std::vector<btVector3> vertices;
+    for (int k = 0; k < hull.vertices.size(); ++k) vertices.push_back(hull.vertices[k]);
+    expectSameAsBullet(vertices);
+    // The cloud itself: points inside faces and edges, ties in every axis direction.
+    std::vector<btVector3> raw;
+    for (std::size_t k = 0; k + 2 < cloud.size(); k += 3) raw.emplace_back(cloud[k], cloud[k + 1], cloud[k + 2]);
+    expectSameAsBullet(raw);
   }
 }
 
