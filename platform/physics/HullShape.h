@@ -30,6 +30,7 @@ class HullShape : public btConvexHullShape {
  private:
   int count_ = 0;              // points copied below; the copies stand only while it matches
   std::vector<float> lanes_;   // per group of four points: four x, four y, four z
+  std::vector<float> eights_;  // the same by eights, where the processor compares eight at once
 };
 
 }  // namespace kg::detail
