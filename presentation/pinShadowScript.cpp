@@ -64,18 +64,25 @@ void pinShadowScript::onCreate() {
 void pinShadowScript::onFrame() {
   kg::PhysicsWorld* physics = scene().services().physics;
   const kg::Vec3 pinPosition = targetPinRigidbody->position();
+  if (!readKnown_ || targetPinTransform->changedSince(readAt_) || thisTransform->changedSince(readAt_)) {
+    readAt_ = kg::Transform::revision();
+    readPinRotation_ = targetPinTransform->rotation();
+    readShadowPosition_ = thisTransform->position();
+    readShadowRotation_ = thisTransform->rotation();
+    readKnown_ = true;
+  }
   // The same pin, shadow and world as when the rays were last cast give the same placement:
   // a standing rack costs no rays while nothing on the table moves.
-  const Inputs now{physics->revision(layerMaskGround), pinPosition, targetPinTransform->rotation(), thisTransform->position(),
-                   thisTransform->rotation()};
+  const Inputs now{physics->revision(layerMaskGround), pinPosition, readPinRotation_, readShadowPosition_,
+                   readShadowRotation_};
   if (last_ && std::memcmp(&*last_, &now, sizeof(Inputs)) == 0) return;
 
   // Under the pin: straight down along the shadow's own down axis; and away from the light:
   // where the light through the pin's top meets the ground. Both rays go before the shadow
   // moves, so the world is brought up to date for them once.
   kg::RaycastHit under;
-  const bool hitUnder = physics->raycast(pinPosition, -thisTransform->up(), under, kRayLength, layerMaskGround);
-  const kg::Vec3 top = pinPosition + targetPinTransform->up() * kPinTopHeight;
+  const bool hitUnder = physics->raycast(pinPosition, -(readShadowRotation_ * kg::Vec3(0, 1, 0)), under, kRayLength, layerMaskGround);
+  const kg::Vec3 top = pinPosition + (readPinRotation_ * kg::Vec3(0, 1, 0)) * kPinTopHeight;
   const bool hitAway = physics->raycast(top, kLightDirection, rayHit, kRayLength, layerMaskGround);
   if (hitUnder) thisTransform->setPosition(under.point);
   if (hitAway) setForwardAxis(*thisTransform, rayHit.point - thisTransform->position());

@@ -55,6 +55,13 @@ class pinShadowScript : public kg::Component {
   kg::Transform* thisTransform = nullptr;
   kg::RaycastHit rayHit;
   std::optional<Inputs> last_;
+  // The pin's turn and the shadow's pose as read at transform revision readAt_: while neither
+  // transform changed since, they are what a new read would give.
+  bool readKnown_ = false;
+  std::uint64_t readAt_ = 0;
+  kg::Quat readPinRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+  kg::Vec3 readShadowPosition_{0.0f};
+  kg::Quat readShadowRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   std::string targetPinPath_;  // from the scene, resolved at creation
 };
 

@@ -144,9 +144,9 @@ void WorldImpl::step(float dt) {
   assert(!stepping_ && "PhysicsWorld::step called from inside a step (a physics hook)");
   if (stepping_) return;
   if (!(dt > 0.0f) || !std::isfinite(dt)) return;
-  flush();
+  if (!flushWouldChangeNothing()) flush();
   stepping_ = true;
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     if (!b->inWorld || b->body->isKinematic()) continue;
     const btTransform& t = b->rb->getWorldTransform();
     b->stepStartRot = toQuat(t.getRotation());
@@ -155,7 +155,7 @@ void WorldImpl::step(float dt) {
   }
   const int n = subSteps_;
   const float h = dt / static_cast<float>(n);
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     if (!b->inWorld) continue;
     btRigidBody& rb = *b->rb;
     if (b->body->isKinematic()) {
@@ -177,7 +177,7 @@ void WorldImpl::step(float dt) {
     aabbsStale_ = true;  // the tick moved what was awake after finding its pairs
     endTick();
   }
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     b->teleportNext = false;
     if (!b->inWorld) continue;
     b->rb->clearForces();
@@ -193,7 +193,7 @@ void WorldImpl::step(float dt) {
 
 void WorldImpl::beginTick(int tick, float h) {
   const float along = static_cast<float>(tick + 1) / static_cast<float>(subSteps_);
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     if (!b->inWorld) continue;
     btRigidBody& rb = *b->rb;
     const Rigidbody& body = *b->body;
@@ -226,7 +226,7 @@ void WorldImpl::beginTick(int tick, float h) {
 
 void WorldImpl::endTick() {
   ++tickCount_;
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     if (!b->inWorld || b->body->isKinematic()) continue;
     const float maxW = b->body->maxAngularVelocity();
     const btVector3 w = b->rb->getAngularVelocity();
@@ -235,11 +235,14 @@ void WorldImpl::endTick() {
     // wakes, so it must hold the pose it sleeps in.
     if (b->activeInTick && !b->rb->isActive()) world_->updateSingleAabb(b->rb.get());
   }
-  std::vector<Touch> touches;
+  // The tick's lists keep their storage from tick to tick (a step never runs inside another).
+  std::vector<Touch>& touches = touchScratch_;
+  std::vector<Event>& events = eventScratch_;
+  touches.clear();
+  events.clear();
   collectContactTouches(touches);
   collectTriggerTouches(touches);
   mergeTouches(touches);
-  std::vector<Event> events;
   diffPairs(touches, events);
   if (events.empty()) return;
   deliver(events);
@@ -335,6 +338,11 @@ bool isStill(const ObjectTag& tag) {
   return c.role == ObjectRole::StaticSolid || (c.role == ObjectRole::StaticTrigger && !c.moved);
 }
 
+/// True for the shapes built from a collider's hull points (see HullShape).
+bool isHull(const btCollisionShape& shape) {
+  return shape.getShapeType() == CONVEX_HULL_SHAPE_PROXYTYPE || shape.getShapeType() == CUSTOM_POLYHEDRAL_SHAPE_TYPE;
+}
+
 /// True when `part` is an unturned box, so that its box in the world is the shape itself.
 bool isUpright(const Part& part) {
   return part.shape->getShapeType() == BOX_SHAPE_PROXYTYPE && part.frame.getBasis() == btMatrix3x3::getIdentity();
@@ -349,7 +357,7 @@ bool contains(const btVector3& lo, const btVector3& hi, const btVector3& innerLo
 /// trigger `box`, by the measure overlap() uses (the shapes without their margins closer than
 /// the two margins): then they overlap, without GJK. The vertex found last time is tried first.
 bool vertexInside(const Part& box, const Part& hull) {
-  if (!isUpright(box) || hull.shape->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE) return false;
+  if (!isUpright(box) || !isHull(*hull.shape)) return false;
   const auto& points = *static_cast<const btConvexHullShape*>(hull.shape);
   const btVector3* local = points.getUnscaledPoints();
   const int n = points.getNumPoints();
@@ -427,19 +435,24 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
   triggers.clear();
   others.clear();
   // Where everything is now, after this tick's motion: an overlap lasting a single tick counts.
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     placeBodyTriggers(*b);
     if (!b->inWorld || b->solids.empty()) continue;
     const bool still = isStill(b->tag);
     boxOf(*b->rb, still, b->boxKnown, b->boxLo, b->boxHi);
-    others.push_back({b->rb.get(), &b->tag, &b->boxLo, &b->boxHi, true, still});
+    others.push_back({b->rb.get(), &b->tag, &b->boxLo, &b->boxHi, true, still, false});
   }
   bool bodyTriggers = false;
-  for (auto& [serial, c] : colliders_) {
-    if (c->role != ObjectRole::StaticTrigger && c->role != ObjectRole::BodyTrigger) continue;
+  if (triggerListAt_ != roleRevision_) {
+    triggerList_.clear();
+    for (auto& [serial, c] : colliders_)
+      if (c->role == ObjectRole::StaticTrigger || c->role == ObjectRole::BodyTrigger) triggerList_.push_back(c.get());
+    triggerListAt_ = roleRevision_;
+  }
+  for (ColliderState* c : triggerList_) {
     const bool still = isStill(c->tag);
     boxOf(*c->object, still, c->boxKnown, c->boxLo, c->boxHi);
-    triggers.push_back({c->object.get(), &c->tag, &c->boxLo, &c->boxHi, c->role == ObjectRole::BodyTrigger, still});
+    triggers.push_back({c->object.get(), &c->tag, &c->boxLo, &c->boxHi, c->role == ObjectRole::BodyTrigger, still, false});
     bodyTriggers = bodyTriggers || c->role == ObjectRole::BodyTrigger;
   }
   if (bodyTriggers) {
@@ -447,9 +460,15 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
       if (c->role != ObjectRole::StaticSolid) continue;
       boxOf(*c->object, !c->moved, c->boxKnown, c->boxLo, c->boxHi);
       c->moved = false;
-      others.push_back({c->object.get(), &c->tag, &c->boxLo, &c->boxHi, false, true});
+      others.push_back({c->object.get(), &c->tag, &c->boxLo, &c->boxHi, false, true, false});
     }
   }
+  // A body that stayed still, with every trigger still, touches what it touched last pass: its
+  // kept touches stand for its tests. Triggers riding on bodies test against the static solids
+  // too and keep nothing.
+  bool triggersStill = !bodyTriggers;
+  for (const Candidate& t : triggers) triggersStill = triggersStill && t.still;
+  std::vector<std::pair<ColliderState*, ColliderState*>>* record = nullptr;
   auto add = [&](ColliderState* a, ColliderState* b) {
     Touch touch;
     touch.key = {a->serial, b->serial};
@@ -457,7 +476,19 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
     touch.b = b;
     touch.trigger = true;
     out.push_back(touch);
+    if (record) record->emplace_back(a, b);
   };
+  for (Candidate& o : others) {
+    BodyState* b = o.tag->body;
+    if (!b) continue;
+    o.kept = triggersStill && o.still && b->triggerTouchesAt == triggerLayout_;
+    if (o.kept) {
+      for (const auto& [x, y] : b->triggerTouches) add(x, y);
+    } else {
+      b->triggerTouches.clear();
+      b->triggerTouchesAt = bodyTriggers ? 0 : triggerLayout_;
+    }
+  }
   auto pairable = [](const ColliderState* a, const ColliderState* b) {
     return a != b && !(a->owner && a->owner == b->owner) && (a->owner || b->owner);
   };
@@ -493,19 +524,35 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
   };
   for (std::size_t i = 0; i < triggers.size(); ++i) {
     const Candidate& t = triggers[i];
-    for (const Candidate& o : others)
-      if (o.onBody || t.onBody) test(t, o);  // static solids meet only triggers on bodies
+    for (const Candidate& o : others) {
+      if (!o.onBody && !t.onBody) continue;  // static solids meet only triggers on bodies
+      if (o.kept || !TestAabbAgainstAabb2(*t.lo, *t.hi, *o.lo, *o.hi)) continue;
+      record = o.tag->body && !bodyTriggers ? &o.tag->body->triggerTouches : nullptr;
+      test(t, o);
+      record = nullptr;
+    }
     // Trigger with trigger: each pair once, and two static ones never.
     for (std::size_t k = i + 1; k < triggers.size(); ++k)
       if (t.onBody || triggers[k].onBody) test(t, triggers[k]);
   }
   for (const Candidate& t : triggers) t.tag->collider->moved = false;
-  for (auto& [serial, b] : bodies_) b->movedOutsideTick = false;
+  for (BodyState* b : bodyList()) b->movedOutsideTick = false;
 }
 
 void WorldImpl::mergeTouches(std::vector<Touch>& out) {
-  // One touch per pair: the deepest point, the impulses summed.
-  std::stable_sort(out.begin(), out.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+  // One touch per pair: the deepest point, the impulses summed. In key order, equal keys as
+  // they came (a tick's few dozen touches sort by insertion without a buffer).
+  if (out.size() <= 64) {
+    for (std::size_t i = 1; i < out.size(); ++i) {
+      if (!(out[i].key < out[i - 1].key)) continue;
+      const Touch moving = out[i];
+      std::size_t j = i;
+      for (; j > 0 && moving.key < out[j - 1].key; --j) out[j] = out[j - 1];
+      out[j] = moving;
+    }
+  } else {
+    std::stable_sort(out.begin(), out.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+  }
   std::size_t w = 0;
   for (std::size_t r = 0; r < out.size(); ++r) {
     if (w > 0 && out[w - 1].key == out[r].key) {
@@ -524,7 +571,8 @@ void WorldImpl::mergeTouches(std::vector<Touch>& out) {
 }
 
 void WorldImpl::diffPairs(std::vector<Touch>& touches, std::vector<Event>& events) {
-  std::vector<Event> began;
+  std::vector<Event>& began = beganScratch_;
+  began.clear();
   for (const Touch& t : touches) {
     auto it = pairs_.find(t.key);
     if (it != pairs_.end() && it->second.trigger != t.trigger) {  // a collider changed role
@@ -623,7 +671,7 @@ void WorldImpl::deliver(const std::vector<Event>& events) {
 void WorldImpl::writeBack() {
   // Parents before children, so a child's transform is written last and read back exactly.
   std::vector<std::pair<int, BodyState*>> order;
-  for (auto& [serial, b] : bodies_) {
+  for (BodyState* b : bodyList()) {
     if (!b->inWorld || (b->body->isKinematic() && !b->writeBack)) continue;
     // Neither the simulated pose nor the transforms changed since it was last written: writing
     // it again would set the same values.
@@ -632,7 +680,7 @@ void WorldImpl::writeBack() {
       continue;
     int depth = 0;
     for (const GameObject* g = b->body->gameObject().parent(); g; g = g->parent()) ++depth;
-    order.emplace_back(depth, b.get());
+    order.emplace_back(depth, b);
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const auto& x, const auto& y) { return x.first < y.first; });

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/core/Log.h"
+#include "platform/physics/HullShape.h"
 #include "platform/physics/WorldImpl.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Transform.h"
@@ -152,7 +153,7 @@ void WorldImpl::addBody(Rigidbody& body) {
   body.world_ = facade_;
   bodies_.emplace(state->serial, std::move(state));
   ++membership_;
-  changedSinceFlush_ = true;
+  changed();
 }
 
 void WorldImpl::removeBody(Rigidbody& body) {
@@ -180,7 +181,7 @@ void WorldImpl::removeBody(Rigidbody& body) {
   body.pendingAngularVelocity_ = Vec3(0.0f);
   bodies_.erase(b->serial);
   ++membership_;
-  changedSinceFlush_ = true;
+  changed();
 }
 
 void WorldImpl::addCollider(Collider& collider) {
@@ -193,7 +194,7 @@ void WorldImpl::addCollider(Collider& collider) {
   collider.state_ = state.get();
   collider.world_ = facade_;
   colliders_.emplace(state->serial, std::move(state));
-  changedSinceFlush_ = true;
+  changed();
 }
 
 void WorldImpl::removeCollider(Collider& collider) {
@@ -207,20 +208,20 @@ void WorldImpl::removeCollider(Collider& collider) {
     if (!c->trigger) wakeAround(lo, hi);
   }
   purgePairs(c->serial);
-  changedSinceFlush_ = true;
+  changed();
   collider.state_ = nullptr;
   collider.world_ = nullptr;
   colliders_.erase(c->serial);
 }
 
 void WorldImpl::colliderChanged(ColliderState& c) {
-  changedSinceFlush_ = true;
+  changed();
   c.shapeDirty = true;
   if (c.owner) c.owner->dirty = true;
 }
 
 void WorldImpl::bodyShapeChanged(BodyState& b) {
-  changedSinceFlush_ = true;
+  changed();
   b.dirty = true;
 }
 
@@ -268,6 +269,7 @@ void WorldImpl::removeObjectFromWorld(ColliderState& c) {
   if (c.role == ObjectRole::None) return;
   world_->removeCollisionObject(c.object.get());
   c.role = ObjectRole::None;
+  ++roleRevision_;
   moved(c);
 }
 
@@ -337,9 +339,19 @@ void WorldImpl::buildShape(ColliderState& c) {
         coords.insert(coords.end(), {q.x, q.y, q.z});
       }
       const int n = static_cast<int>(points.size());
-      btConvexHullComputer full;
-      if (n >= 4) full.compute(coords.data(), 3 * sizeof(float), n, 0, 0);
-      mass = hullMass(full);
+      // A rack is rebuilt from the same points every frame: the hull of the same points is the
+      // one worked out before.
+      auto known = std::find_if(hulls_.begin(), hulls_.end(), [&](const HullRecord& h) { return h.coords == coords; });
+      if (known == hulls_.end()) {
+        btConvexHullComputer full;
+        if (n >= 4) full.compute(coords.data(), 3 * sizeof(float), n, 0, 0);
+        if (hulls_.size() >= kHullsKept) hulls_.erase(hulls_.begin());
+        HullRecord record{coords, {}, hullMass(full)};
+        for (int k = 0; k < full.vertices.size(); ++k) record.vertices.push_back(full.vertices[k]);
+        hulls_.push_back(std::move(record));
+        known = hulls_.end() - 1;
+      }
+      mass = known->mass;
       if (mass.volume <= 0.0) {
         logWarning("convex hull of '" + col.gameObject().path() + "' has " + std::to_string(n) +
                    " points and no volume; using a small sphere instead");
@@ -349,7 +361,7 @@ void WorldImpl::buildShape(ColliderState& c) {
       }
       // The hull's own vertices with a thin margin: shrinking the hull by a full margin would
       // multiply its vertices (and the cost of every support query) for 0.01 units of size.
-      auto hull = std::make_unique<btConvexHullShape>(&full.vertices[0][0], full.vertices.size(), sizeof(btVector3));
+      auto hull = std::make_unique<HullShape>(&known->vertices[0][0], static_cast<int>(known->vertices.size()), sizeof(btVector3));
       hull->setMargin(kHullMargin);
       hull->recalcLocalAabb();
       shape = std::move(hull);
@@ -540,7 +552,7 @@ void WorldImpl::rebuildBody(BodyState& b) {
 }
 
 void WorldImpl::applyKinematic(BodyState& b) {
-  changedSinceFlush_ = true;
+  changed();
   if (!b.rb || b.dirty) return;  // built later in the right mode
   moved(b);
   b.movedOutsideTick = true;
@@ -648,6 +660,7 @@ void WorldImpl::placeObject(ColliderState& c) {
     obj.forceActivationState(ISLAND_SLEEPING);
     world_->addCollisionObject(&obj, group, mask);
     c.role = want;
+    ++roleRevision_;
   } else {
     world_->updateSingleAabb(&obj);
   }
@@ -687,6 +700,7 @@ void WorldImpl::syncBodyPose(BodyState& b) {
   const Transform& t = b.body->transform();
   // Unchanged transforms since the last comparison: the pose is what it was then.
   if (!t.changedSince(b.syncedAt)) return;
+  b.body->transform().watch();
   b.syncedAt = Transform::revision();
   const Vec3 pos = t.position();
   const Quat rot = t.rotation();
@@ -720,12 +734,13 @@ void WorldImpl::flush() {
   // Owners first: a body added, removed or re-parented changes which colliders it has. What
   // comes from the transforms is read again only where a transform in the chain changed.
   const std::uint64_t now = Transform::revision();
-  flushedRevision_ = now;
+  flushedRevision_ = Transform::watchedRevision();
   flushedMembership_ = membership_;
   changedSinceFlush_ = false;
   for (auto& [serial, state] : colliders_) {
     ColliderState& c = *state;
     const bool chainChanged = c.collider->transform().changedSince(c.checkedAt);
+    if (chainChanged) c.collider->transform().watch();
     BodyState* owner = chainChanged || c.membershipSeen != membership_ ? findOwner(*c.collider) : c.owner;
     c.membershipSeen = membership_;
     const bool trigger = c.collider->isTrigger();
@@ -742,9 +757,9 @@ void WorldImpl::flush() {
     if (check) checkPlacement(c);
     c.checkedAt = now;
   }
-  for (auto& [serial, b] : bodies_)
+  for (BodyState* b : bodyList())
     if (b->dirty || !b->rb) rebuildBody(*b);
-  for (auto& [serial, b] : bodies_) syncBodyPose(*b);
+  for (BodyState* b : bodyList()) syncBodyPose(*b);
   for (auto& [serial, c] : colliders_)
     if (!c->owner || c->trigger) placeObject(*c);
 }

@@ -103,6 +103,11 @@ struct BodyState {
   // The trigger pass's box of the body, kept while it does not move.
   bool boxKnown = false;
   btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
+  // The trigger pass's touches of this body with the triggers, as the last pass found them, and
+  // the world's trigger layout then (0: none kept). While the body and every trigger stay still
+  // and the layout holds, the next pass finds the same.
+  std::vector<std::pair<ColliderState*, ColliderState*>> triggerTouches;
+  std::uint64_t triggerTouchesAt = 0;
   // The Bullet pose last written to the transform, and the transform revision just after: while
   // neither changed, writing back again would write the same values.
   btTransform writtenFrame = btTransform::getIdentity();
@@ -220,6 +225,7 @@ class WorldImpl {
     const btVector3* hi;
     bool onBody;  // a body, or a trigger riding on one
     bool still;   // cannot have moved since the last pass (isStill)
+    bool kept = false;  // a body whose touches of the last pass stand for its tests
   };
 
   BodyState* findOwner(const Collider& c) const;
@@ -259,6 +265,17 @@ class WorldImpl {
   std::map<PairKey, PairRecord> pairs_;
   std::uint64_t nextSerial_ = 1;
   std::uint64_t membership_ = 0;  // grows when a body joins or leaves: owners may change
+  // The bodies by serial, as a list: walked several times a tick, rebuilt when one comes or goes.
+  std::vector<BodyState*> bodyList_;
+  std::uint64_t bodyListAt_ = ~std::uint64_t{0};
+  const std::vector<BodyState*>& bodyList() {
+    if (bodyListAt_ != membership_) {
+      bodyList_.clear();
+      for (auto& entry : bodies_) bodyList_.push_back(entry.second.get());
+      bodyListAt_ = membership_;
+    }
+    return bodyList_;
+  }
   std::uint64_t layerRevisions_[32] = {};
   // Some Bullet object may have moved since its broadphase box was last computed; until then a
   // pass over every object's box (Bullet's updateAabbs) would change nothing and is skipped.
@@ -281,14 +298,37 @@ class WorldImpl {
     aabbsStale_ = false;
   }
   std::uint64_t tickCount_ = 0;
-  std::vector<Candidate> triggerScratch_, candidateScratch_;  // the trigger pass's, kept for their storage
+  // The colliders in the Bullet world as triggers, by serial, as they were when roleRevision_
+  // (grown whenever a collider's object joins or leaves the Bullet world) was triggerListAt_.
+  std::vector<ColliderState*> triggerList_;
+  std::uint64_t roleRevision_ = 0, triggerListAt_ = ~std::uint64_t{0};
+  std::vector<Candidate> triggerScratch_, candidateScratch_;
+  // Hulls worked out from collider points (scaled), the latest few.
+  struct HullRecord {
+    std::vector<float> coords;
+    std::vector<btVector3> vertices;
+    MassShape mass;
+  };
+  static constexpr std::size_t kHullsKept = 8;
+  std::vector<HullRecord> hulls_;
+  std::vector<Touch> touchScratch_;  // endTick's, kept for their storage
+  std::vector<Event> eventScratch_, beganScratch_;  // the trigger pass's, kept for their storage
   // What the last flush saw: while the transforms, the membership and the components' settings
-  // are as they were then, another flush would change nothing.
+  // are as they were then, another flush would change nothing. The flush watches the transforms
+  // it reads (every collider's and body's, with their ancestors): a move of anything else, such
+  // as a shadow or an interface element, does not call for another.
   std::uint64_t flushedRevision_ = ~std::uint64_t{0};
   std::uint64_t flushedMembership_ = ~std::uint64_t{0};
   bool changedSinceFlush_ = true;
+  // Grows with every change of membership, shapes, roles or settings (whatever sets
+  // changedSinceFlush_): the trigger touches a body keeps stand only while it holds.
+  std::uint64_t triggerLayout_ = 1;
+  void changed() {
+    changedSinceFlush_ = true;
+    ++triggerLayout_;
+  }
   bool flushWouldChangeNothing() const {
-    return !changedSinceFlush_ && flushedRevision_ == Transform::revision() && flushedMembership_ == membership_;
+    return !changedSinceFlush_ && flushedRevision_ == Transform::watchedRevision() && flushedMembership_ == membership_;
   }
   Vec3 gravity_{0.0f, -77.2f, 0.0f};
   int subSteps_ = 4;

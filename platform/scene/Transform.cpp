@@ -32,6 +32,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  if (watched_ && parent_) parent_->watch();
   touch();
   if (keepWorld) {
     setPosition(worldPos);

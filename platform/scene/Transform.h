@@ -47,6 +47,15 @@ class Transform {
   /// value a transform already holds is no change). Read it, derive world values, and they
   /// hold for as long as changedSince(that count) is false.
   static std::uint64_t revision() { return revision_.load(std::memory_order_relaxed); }
+  /// Like revision(), counting only the changes of watched transforms: while it stands, no
+  /// watched transform (nor, so, any transform whose world placement depends on one) changed.
+  static std::uint64_t watchedRevision() { return watchedRevision_.load(std::memory_order_relaxed); }
+  /// Watches this transform and its ancestors: their changes grow watchedRevision() too. A
+  /// watched transform put under another parent watches its new ancestors.
+  void watch() {
+    for (Transform* t = this; t && !t->watched_; t = t->parent_) t->watched_ = true;
+  }
+  bool watched() const { return watched_; }
   /// Whether this transform or one of its ancestors changed after `revision`.
   bool changedSince(std::uint64_t revision) const {
     for (const Transform* t = this; t; t = t->parent_)
@@ -80,9 +89,14 @@ class Transform {
     field = value;
     touch();
   }
-  void touch() { changedAt_ = revision_.fetch_add(1, std::memory_order_relaxed) + 1; }
+  void touch() {
+    changedAt_ = revision_.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (watched_) watchedRevision_.fetch_add(1, std::memory_order_relaxed);
+  }
 
   static inline std::atomic<std::uint64_t> revision_{0};
+  static inline std::atomic<std::uint64_t> watchedRevision_{0};
+  bool watched_ = false;
   GameObject* owner_;
   std::uint64_t changedAt_ = revision_.fetch_add(1, std::memory_order_relaxed) + 1;
   Transform* parent_ = nullptr;

@@ -167,6 +167,15 @@ TEST(PhysicsWorldTest, MovesThroughAParentReachCastsAndBodiesAndTheRevisionOfThe
   EXPECT_NEAR(hit.point.y, 3.85f, 1e-3f);
   // A mask without the ball's layer passes through it.
   EXPECT_FALSE(s.world.raycast({20, 10, 0}, {0, -1, 0}, hit, 20.0f, shelfLayer));
+
+  // Put under a parent the world never read, the shelf follows that parent's moves too.
+  GameObject& cart = s.object("cart", {0, 0, 5});
+  shelf.transform().setParent(&cart.transform(), true);
+  ASSERT_TRUE(s.world.raycast({0, 10, 0}, {0, -1, 0}, hit, 20.0f, shelfLayer));
+  EXPECT_NEAR(hit.point.y, 5.5f, 1e-3f);
+  cart.transform().setPosition({0, 1, 5});
+  ASSERT_TRUE(s.world.raycast({0, 10, 0}, {0, -1, 0}, hit, 20.0f, shelfLayer));
+  EXPECT_NEAR(hit.point.y, 6.5f, 1e-3f);
 }
 
 // ---------------------------------------------------------------------------------------------
