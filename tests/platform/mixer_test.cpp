@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
@@ -69,7 +70,8 @@ class MixerTest : public testing::Test {
 
   std::string oldDriver;
   fs::path dir = fs::temp_directory_path() /
-                 ("keglaro_mixer_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("keglaro_mixer_" + std::to_string(::getpid()) + "_" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
   kg::Resources resources{dir.string(), dir.string()};
 };
 
@@ -161,6 +163,38 @@ TEST_F(MixerTest, MusicStreamsOneTrackAtATimeBesideTheSounds) {
   EXPECT_TRUE(mixer.isPlaying(again));
   audio->stop(again);
   EXPECT_FALSE(mixer.isPlaying(again));
+}
+
+// Sounds are decoded off the main thread to the device's format, whatever the file holds,
+// while the music streams.
+TEST_F(MixerTest, SoundsOfEveryKindOfFileAreDecodedAndPlayBesideTheMusic) {
+  fs::create_directories(dir / "Musics");
+  std::ofstream(dir / "Musics/track.wav", std::ios::binary) << toneWav(3.0);
+  const auto tone = [](double seconds, int rate, int channels) {
+    kg::assetgen::Buffer samples(static_cast<std::size_t>(seconds * rate) * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.2f * static_cast<float>(std::sin(0.05 * double(i)));
+    return samples;
+  };
+  std::ofstream(dir / "Sounds/low.wav", std::ios::binary) << kg::assetgen::wavBytes(tone(0.3, 22050, 1), {22050, 1, 16});
+  std::ofstream(dir / "Sounds/coarse.wav", std::ios::binary) << kg::assetgen::wavBytes(tone(0.3, 11025, 2), {11025, 2, 8});
+  const kg::assetgen::Buffer left = tone(0.3, kg::assetgen::kSampleRate, 1);
+  kg::assetgen::writeOgg(dir / "Sounds/vorbis.ogg", left, left, 0.1f, 3u, "test");
+
+  auto audio = openMixer();
+  ASSERT_STREQ(audio->backend().name(), "SDL2_mixer");
+  const kg::VoiceId music = audio->play(*audio->loadClip("Musics/track"), 0.5f, true);
+  std::vector<kg::AudioClip*> clips;
+  for (const char* path : {"Sounds/low", "Sounds/coarse", "Sounds/vorbis", "Sounds/beep"})
+    clips.push_back(audio->loadClip(path));  // each decoding on the worker from here
+  for (kg::AudioClip* clip : clips) {
+    const auto start = std::chrono::steady_clock::now();
+    const kg::VoiceId voice = audio->play(*clip, 1.0f, false);
+    EXPECT_TRUE(audio->backend().isPlaying(voice)) << clip->path() << " does not play";
+    EXPECT_TRUE(waitForEnd(*audio, voice, 2.0)) << clip->path() << " (0.3 s) still plays after 2 s";
+    // Played at the device's rate: not over before its time (a wait is never short).
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.25) << clip->path();
+  }
+  EXPECT_TRUE(audio->isPlaying(music)) << "the music goes on under the sounds";
 }
 
 TEST_F(MixerTest, UnknownDriverFallsBackToSilenceWithOneWarning) {
