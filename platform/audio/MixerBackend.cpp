@@ -40,6 +40,32 @@ std::atomic<VoiceId> gMusicOwner{0};
 
 void musicFinished() { gMusicOwner.store(0); }
 
+// The fade to silence before the device closes, applied to the mixed sound (the mixer's
+// post-mix hook, on the audio thread): a straight ramp to zero over kFadeFrames frames, then
+// silence. Cutting a waveform short on a real device clicks; a few milliseconds of ramp do not.
+constexpr int kFadeFrames = 256;  // 5.8 ms at 44.1 kHz
+struct Fade {
+  int channels = kOutputChannels;
+  int done = 0;                     // frames of the ramp mixed so far (audio thread)
+  std::atomic<bool> silent{false};  // the ramp has been mixed; only silence follows
+};
+Fade gFade;
+
+void fadeToSilence(void*, Uint8* stream, int len) {
+  // The mixer plays signed 16-bit samples (MIX_DEFAULT_FORMAT; only rate and channels may
+  // change when the device opens).
+  auto* samples = reinterpret_cast<Sint16*>(stream);
+  const int frames = len / static_cast<int>(sizeof(Sint16)) / gFade.channels;
+  for (int f = 0; f < frames; ++f, ++gFade.done) {
+    const float gain = gFade.done >= kFadeFrames ? 0.0f : 1.0f - static_cast<float>(gFade.done) / kFadeFrames;
+    for (int c = 0; c < gFade.channels; ++c) {
+      Sint16& s = samples[f * gFade.channels + c];
+      s = static_cast<Sint16>(static_cast<float>(s) * gain);
+    }
+  }
+  if (gFade.done >= kFadeFrames) gFade.silent.store(true);
+}
+
 bool isMusic(const AudioClip& clip) { return clip.path().starts_with("Musics/"); }
 
 void channelFinished(int channel) {
@@ -313,8 +339,41 @@ struct MixerBackend::Impl {
     return oldest;
   }
 
-  void close() {
+  // The device closes on its own thread: SDL waits about two buffers (46 ms) for the sound
+  // to drain before it lets go, and that need not hold up the rest of the game's teardown.
+  SDL_Thread* closer = nullptr;
+  bool closing = false;
+
+  // Fades out what plays and starts closing the device; from here on the main thread makes
+  // no mixer call, the closing thread makes them all.
+  void beginClose() {
     if (!isOpen) return;
+    isOpen = false;
+    closing = true;
+    // Something audible fades first; silence can be cut at once.
+    const bool audible = Mix_Playing(-1) > 0 || Mix_PlayingMusic() != 0;
+    if (audible) {
+      gFade.done = 0;  // the hook is not in place yet: the audio thread does not read it
+      gFade.silent.store(false);
+      Mix_SetPostMix(fadeToSilence, nullptr);
+    } else {
+      gFade.silent.store(true);
+    }
+    closer = SDL_CreateThread(&Impl::runClose, "sound close", this);
+    if (!closer) finishClose();  // no thread to be had: close here and now
+  }
+
+  static int runClose(void* self) {
+    static_cast<Impl*>(self)->finishClose();
+    return 0;
+  }
+
+  // The mixer's part of closing, on the closing thread (or the main thread without one).
+  void finishClose() {
+    // The ramp is mixed within a buffer of its start; a device that has stopped asking for
+    // sound is not waited for past a few buffers.
+    for (int waited = 0; !gFade.silent.load() && waited < 200; ++waited) SDL_Delay(1);
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_ChannelFinished(nullptr);
     Mix_HaltMusic();
@@ -327,9 +386,21 @@ struct MixerBackend::Impl {
     musics.clear();
     Mix_CloseAudio();
     Mix_Quit();
+  }
+
+  // Waits for the close begun by beginClose, then lets go of SDL's audio (main thread).
+  void endClose() {
+    if (!closing) return;
+    if (closer) SDL_WaitThread(closer, nullptr);
+    closer = nullptr;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    isOpen = false;
+    closing = false;
     gMixerTaken = false;
+  }
+
+  void close() {
+    beginClose();
+    endClose();
   }
 };
 
@@ -337,8 +408,11 @@ MixerBackend::MixerBackend() : impl_(std::make_unique<Impl>()) {}
 
 MixerBackend::~MixerBackend() { impl_->close(); }
 
+void MixerBackend::fadeOutAndClose() { impl_->beginClose(); }
+
 bool MixerBackend::open() {
   if (impl_->isOpen) return true;
+  impl_->endClose();  // a close still under way finishes first
   assert(!gMixerTaken && "only one MixerBackend may be open at a time");
   impl_->openError.clear();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -358,6 +432,7 @@ bool MixerBackend::open() {
   OutputFormat format;
   Mix_QuerySpec(&format.frequency, &format.format, &format.channels);
   impl_->decoder.setFormat(format);
+  gFade.channels = std::max(format.channels, 1);
   Mix_AllocateChannels(kChannels);
   for (auto& owner : gOwner) owner.store(0);
   Mix_ChannelFinished(channelFinished);

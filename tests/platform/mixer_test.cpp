@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -195,6 +196,46 @@ TEST_F(MixerTest, SoundsOfEveryKindOfFileAreDecodedAndPlayBesideTheMusic) {
     EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.25) << clip->path();
   }
   EXPECT_TRUE(audio->isPlaying(music)) << "the music goes on under the sounds";
+}
+
+// What reaches the device when the game ends while a loud tone plays: SDL's file driver
+// writes every sample the mixer sends. The tone fades out; a waveform cut short would show
+// as one step far larger than the tone's own from one sample to the next.
+TEST_F(MixerTest, EndingTheGameFadesTheSoundOutAndTheDeviceOpensAgainAfter) {
+  const fs::path out = dir / "device.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  {
+    auto audio = openMixer();
+    ASSERT_STREQ(audio->backend().name(), "SDL2_mixer");
+    const kg::VoiceId tone = audio->play(*audio->loadClip("Sounds/long"), 1.0f, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(audio->isPlaying(tone));
+    audio->shutDown();
+    EXPECT_FALSE(audio->isPlaying(tone));
+    const kg::VoiceId late = audio->play(*audio->loadClip("Sounds/beep"), 1.0f, false);
+    EXPECT_FALSE(audio->backend().isPlaying(late)) << "nothing plays once the game is ending";
+  }  // the service goes: the close finishes here
+  unsetenv("SDL_DISKAUDIOFILE");
+
+  std::ifstream in(out, std::ios::binary);
+  std::vector<std::int16_t> samples;
+  for (std::int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) samples.push_back(s);
+  ASSERT_GT(samples.size(), 44100u / 10) << "the device heard the tone";
+  int loudest = 0, largestStep = 0;
+  for (std::size_t i = 2; i < samples.size(); ++i) {
+    loudest = std::max(loudest, std::abs(int(samples[i])));
+    largestStep = std::max(largestStep, std::abs(int(samples[i]) - int(samples[i - 2])));  // same side
+  }
+  EXPECT_GT(loudest, 5000);
+  // A 440 Hz tone moves by at most 6 % of its peak in a sample; a cut moves it by up to 100 %.
+  EXPECT_LT(largestStep, loudest / 8) << "the sound was cut, not faded";
+  EXPECT_EQ(samples.back(), 0) << "the device's last sound is silence";
+
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto again = openMixer();
+  const kg::VoiceId beep = again->play(*again->loadClip("Sounds/beep"), 1.0f, false);
+  EXPECT_TRUE(again->isPlaying(beep));
 }
 
 TEST_F(MixerTest, UnknownDriverFallsBackToSilenceWithOneWarning) {
