@@ -35,6 +35,9 @@ constexpr int kChunkFrames = 1024;
 std::array<std::atomic<VoiceId>, MixerBackend::kChannels> gOwner{};
 // Set while a backend holds the mixer (main thread only).
 bool gMixerTaken = false;
+// Set when the game ended on a device nobody hears and left it open for the process's end;
+// a mixer opened after that closes it first (main thread only).
+bool gDeviceLeftOpen = false;
 // The music voice; 0 when no track plays. Cleared by the mixer's music-finished callback.
 std::atomic<VoiceId> gMusicOwner{0};
 
@@ -345,11 +348,20 @@ struct MixerBackend::Impl {
   bool closing = false;
 
   // Fades out what plays and starts closing the device; from here on the main thread makes
-  // no mixer call, the closing thread makes them all.
-  void beginClose() {
+  // no mixer call, the closing thread makes them all. `gameEnding`: the process is about to
+  // end, so a device nobody hears (SDL's dummy driver) is not closed at all: nothing would
+  // drain, yet SDL would wait the same two buffers.
+  void beginClose(bool gameEnding) {
     if (!isOpen) return;
     isOpen = false;
     closing = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (gameEnding && driver && std::strcmp(driver, "dummy") == 0) {
+      gFade.silent.store(true);
+      releaseMixer();
+      gDeviceLeftOpen = true;
+      return;
+    }
     // Something audible fades first; silence can be cut at once.
     const bool audible = Mix_Playing(-1) > 0 || Mix_PlayingMusic() != 0;
     if (audible) {
@@ -368,11 +380,8 @@ struct MixerBackend::Impl {
     return 0;
   }
 
-  // The mixer's part of closing, on the closing thread (or the main thread without one).
-  void finishClose() {
-    // The ramp is mixed within a buffer of its start; a device that has stopped asking for
-    // sound is not waited for past a few buffers.
-    for (int waited = 0; !gFade.silent.load() && waited < 200; ++waited) SDL_Delay(1);
+  // Stops every voice and frees the clips; the device stays open, playing silence.
+  void releaseMixer() {
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_ChannelFinished(nullptr);
@@ -384,6 +393,14 @@ struct MixerBackend::Impl {
     pending.clear();
     chunks.clear();  // before the device goes
     musics.clear();
+  }
+
+  // The mixer's part of closing, on the closing thread (or the main thread without one).
+  void finishClose() {
+    // The ramp is mixed within a buffer of its start; a device that has stopped asking for
+    // sound is not waited for past a few buffers.
+    for (int waited = 0; !gFade.silent.load() && waited < 200; ++waited) SDL_Delay(1);
+    releaseMixer();
     Mix_CloseAudio();
     Mix_Quit();
   }
@@ -391,15 +408,16 @@ struct MixerBackend::Impl {
   // Waits for the close begun by beginClose, then lets go of SDL's audio (main thread).
   void endClose() {
     if (!closing) return;
+    closing = false;
+    gMixerTaken = false;
+    if (gDeviceLeftOpen) return;  // the process's end closes it
     if (closer) SDL_WaitThread(closer, nullptr);
     closer = nullptr;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    closing = false;
-    gMixerTaken = false;
   }
 
   void close() {
-    beginClose();
+    beginClose(false);
     endClose();
   }
 };
@@ -408,11 +426,17 @@ MixerBackend::MixerBackend() : impl_(std::make_unique<Impl>()) {}
 
 MixerBackend::~MixerBackend() { impl_->close(); }
 
-void MixerBackend::fadeOutAndClose() { impl_->beginClose(); }
+void MixerBackend::fadeOutAndClose() { impl_->beginClose(true); }
 
 bool MixerBackend::open() {
   if (impl_->isOpen) return true;
   impl_->endClose();  // a close still under way finishes first
+  if (gDeviceLeftOpen) {
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    gDeviceLeftOpen = false;
+  }
   assert(!gMixerTaken && "only one MixerBackend may be open at a time");
   impl_->openError.clear();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

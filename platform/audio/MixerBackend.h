@@ -39,9 +39,10 @@ class MixerBackend : public AudioBackend {
   bool isPlaying(VoiceId id) const override;
   void update(float realDt) override;
   void prepare(const AudioClip& clip) override;
-  /// Fades out what plays (a few milliseconds, so a real device does not click) and closes
-  /// the device on a thread of its own; nothing plays after it. The destructor, or the next
-  /// open(), waits for the close to finish.
+  /// The game is ending: fades out what plays (a few milliseconds, so a real device does not
+  /// click) and closes the device on a thread of its own; nothing plays after it. The
+  /// destructor, or the next open(), waits for the close to finish. SDL's dummy device, which
+  /// nobody hears, is left for the process's end to close (the next open() closes it first).
   void fadeOutAndClose() override;
 
   /// The library's reason the last open() failed; empty when it did not.

@@ -232,7 +232,14 @@ TEST_F(MixerTest, EndingTheGameFadesTheSoundOutAndTheDeviceOpensAgainAfter) {
   EXPECT_LT(largestStep, loudest / 8) << "the sound was cut, not faded";
   EXPECT_EQ(samples.back(), 0) << "the device's last sound is silence";
 
+  // On the dummy device, which nobody hears, the game's end leaves the device to the
+  // process's; a mixer opened after that still gets a device of its own.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  {
+    auto ending = openMixer();
+    ending->play(*ending->loadClip("Sounds/long"), 1.0f, true);
+    ending->shutDown();
+  }
   auto again = openMixer();
   const kg::VoiceId beep = again->play(*again->loadClip("Sounds/beep"), 1.0f, false);
   EXPECT_TRUE(again->isPlaying(beep));
