@@ -455,6 +455,13 @@ bool MixerBackend::open() {
   }
   OutputFormat format;
   Mix_QuerySpec(&format.frequency, &format.format, &format.channels);
+  // SDL picks its sample converters the first time anything in the process converts sound,
+  // without a lock: a sound decoded on the worker and a track opened here at the same moment
+  // could see none ("No conversion from source format to float available") and stay silent.
+  // One conversion set up here, before the worker exists, picks them for every thread.
+  SDL_AudioCVT first;
+  SDL_BuildAudioCVT(&first, AUDIO_S16SYS, 1, 22050, format.format, static_cast<Uint8>(format.channels),
+                    format.frequency);
   impl_->decoder.setFormat(format);
   gFade.channels = std::max(format.channels, 1);
   Mix_AllocateChannels(kChannels);
