@@ -39,6 +39,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "KEGLARO developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 # The libraries come from dpkg-shlibdeps; the font is found at run time, so it is named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fontconfig, fonts-dejavu-core")
+# libcurl4: loaded by the game when it first fetches, so the library scan does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fontconfig, fonts-dejavu-core, libcurl4")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 include(CPack)

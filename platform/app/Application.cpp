@@ -92,6 +92,9 @@ Application::Application(AppOptions options, AppPaths paths)
 }
 
 Application::~Application() {
+  // The sound fades out and its device closes while the rest is taken down (the device takes
+  // a few buffers' time to let go); the service itself goes among the last members.
+  if (audio_) audio_->shutDown();
   // The scene's components reach the services (physics, sound) in their destructors.
   scene_.reset();
   asyncLoad_.reset();

@@ -131,9 +131,11 @@ class Application {
   Random random_;
   EventLog events_;
   Desktop desktop_{&events_};
+  // Declared before what it outlasts: its destructor waits for the device to close, after
+  // everything below has been taken down.
+  std::unique_ptr<Audio> audio_;
   std::unique_ptr<Prefs> prefs_;
   std::unique_ptr<PhysicsWorld> physics_;
-  std::unique_ptr<Audio> audio_;
   Services services_;
   StateWriter state_;
   std::unique_ptr<Scene> scene_;

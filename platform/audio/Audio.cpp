@@ -110,6 +110,11 @@ void Audio::stopAll() {
   voices_.clear();
 }
 
+void Audio::shutDown() {
+  voices_.clear();
+  backend_->fadeOutAndClose();
+}
+
 void Audio::update(float realDt) {
   backend_->update(realDt);
   for (auto it = voices_.begin(); it != voices_.end();) {

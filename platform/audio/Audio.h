@@ -53,6 +53,9 @@ class AudioBackend {
   /// A clip the game has loaded and may play soon: a backend may decode it now, off the main
   /// thread, so the first play does not stall a frame. Called once per clip.
   virtual void prepare(const AudioClip&) {}
+  /// The game is ending: stop everything and let go of the device, as far as possible while
+  /// the rest of the teardown runs. Nothing plays after it; the calls above still may be made.
+  virtual void fadeOutAndClose() {}
 };
 
 /// Plays nothing, but a voice is playing for exactly its clip's length (forever when looping),
@@ -111,6 +114,9 @@ class Audio {
   /// Seconds into the clip of a playing voice (wrapping when looping); 0 when not playing.
   float position(VoiceId id) const;
   void stopAll();
+  /// The game is ending: every voice stops (faded out) and the device starts closing; later
+  /// plays are silent. The closing finishes when this service goes.
+  void shutDown();
   /// Voices still playing.
   std::size_t voiceCount() const { return voices_.size(); }
 

@@ -45,22 +45,15 @@ bool chunksFitTheFile(const std::string& file, std::string& why) {
   return true;
 }
 
-// A WAV file as SDL's own loader reads it (every format it decodes), strict about a data
-// chunk cut short: what it refuses, we refuse.
+// A WAV file as SDL's own loader reads it (every format it decodes). A data chunk cut short
+// is refused by chunksFitTheFile before SDL sees it, so SDL's truncation hint is left alone:
+// hints are global to the process, and the sound decoder reads them on its own thread.
 std::optional<Facts> wavFacts(const std::string& file, std::string& why) {
   if (!chunksFitTheFile(file, why)) return std::nullopt;
-  const char* old = SDL_GetHint(SDL_HINT_WAVE_TRUNCATION);
-  const std::string saved = old ? old : "";
-  SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, "strict");
   SDL_AudioSpec format{};
   Uint8* buffer = nullptr;
   Uint32 bytes = 0;
   const bool loaded = SDL_LoadWAV(file.c_str(), &format, &buffer, &bytes) != nullptr;
-  if (old) {
-    SDL_SetHint(SDL_HINT_WAVE_TRUNCATION, saved.c_str());
-  } else {
-    SDL_ResetHint(SDL_HINT_WAVE_TRUNCATION);
-  }
   if (!loaded) {
     why = std::string("SDL cannot read it as WAV: ") + SDL_GetError();
     return std::nullopt;

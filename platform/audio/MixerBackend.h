@@ -17,7 +17,8 @@ namespace kg {
 /// dropped).
 ///
 /// The mixer is one per process: only one MixerBackend may be open at a time. The destructor
-/// stops everything and closes the device and the SDL audio subsystem it opened.
+/// stops everything and closes the device and the SDL audio subsystem it opened; it waits for
+/// a close that fadeOutAndClose began.
 class MixerBackend : public AudioBackend {
  public:
   /// Mixer channels, so the most voices that play at once.
@@ -38,6 +39,11 @@ class MixerBackend : public AudioBackend {
   bool isPlaying(VoiceId id) const override;
   void update(float realDt) override;
   void prepare(const AudioClip& clip) override;
+  /// The game is ending: fades out what plays (a few milliseconds, so a real device does not
+  /// click) and closes the device on a thread of its own; nothing plays after it. The
+  /// destructor, or the next open(), waits for the close to finish. SDL's dummy device, which
+  /// nobody hears, is left for the process's end to close (the next open() closes it first).
+  void fadeOutAndClose() override;
 
   /// The library's reason the last open() failed; empty when it did not.
   const std::string& openError() const;

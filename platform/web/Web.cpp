@@ -1,6 +1,7 @@
 #include "platform/web/Web.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <cctype>
 #include <mutex>
@@ -9,9 +10,47 @@ namespace kg {
 
 namespace {
 
-void globalInit() {
+// libcurl and the two dozen libraries it brings (TLS, Kerberos, LDAP, SSH...) are loaded the
+// first time a request runs, on its worker, not by the dynamic linker before the game's first
+// frame: most runs never fetch anything, and linking them at start costs about 10 ms.
+struct Curl {
+  CURLcode (*globalInit)(long) = nullptr;
+  CURL* (*easyInit)() = nullptr;
+  CURLcode (*easySetopt)(CURL*, CURLoption, ...) = nullptr;
+  CURLcode (*easyPerform)(CURL*) = nullptr;
+  CURLcode (*easyGetinfo)(CURL*, CURLINFO, ...) = nullptr;
+  void (*easyCleanup)(CURL*) = nullptr;
+  const char* (*easyStrerror)(CURLcode) = nullptr;
+  std::string error;  // why it could not be loaded; empty when it was
+};
+
+template <typename F>
+bool bind(void* library, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(dlsym(library, name));
+  return fn != nullptr;
+}
+
+// The loaded library, initialised once; safe from any thread.
+const Curl& curl() {
   static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+  static Curl api;
+  std::call_once(once, [] {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      const char* why = dlerror();
+      api.error = std::string("the web library cannot be loaded: ") + (why ? why : "libcurl.so.4 not found");
+      return;
+    }
+    if (!bind(lib, "curl_global_init", api.globalInit) || !bind(lib, "curl_easy_init", api.easyInit) ||
+        !bind(lib, "curl_easy_setopt", api.easySetopt) || !bind(lib, "curl_easy_perform", api.easyPerform) ||
+        !bind(lib, "curl_easy_getinfo", api.easyGetinfo) || !bind(lib, "curl_easy_cleanup", api.easyCleanup) ||
+        !bind(lib, "curl_easy_strerror", api.easyStrerror)) {
+      api.error = "the web library lacks a function the game calls";
+      return;
+    }
+    if (api.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) api.error = "the web library cannot start";
+  });
+  return api;
 }
 
 struct Transfer {
@@ -81,7 +120,6 @@ std::shared_ptr<WebRequest> WebRequest::get(const std::string& url, Kind kind, W
     r->done_ = true;
     return r;
   }
-  globalInit();
   r->worker_ = std::thread([raw = r.get(), kind, limits] {
     raw->run(kind, limits);
     endDecoderThread();
@@ -108,7 +146,13 @@ const DecodedImage& WebRequest::picture() const {
 }
 
 void WebRequest::run(Kind kind, WebLimits limits) {
-  CURL* curl = curl_easy_init();
+  const Curl& api = curl();
+  if (!api.error.empty()) {
+    error_ = api.error;
+    done_.store(true, std::memory_order_release);
+    return;
+  }
+  CURL* curl = api.easyInit();
   if (!curl) {
     error_ = "the web library cannot start a request";
     done_.store(true, std::memory_order_release);
@@ -116,32 +160,32 @@ void WebRequest::run(Kind kind, WebLimits limits) {
   }
   Transfer transfer{&body_, limits.maxBytes, false, &cancel_};
   char errorBuffer[CURL_ERROR_SIZE] = {};
-  curl_easy_setopt(curl, CURLOPT_URL, url_.c_str());
-  curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onData);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-  curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-  curl_easy_setopt(curl, CURLOPT_USERAGENT, "KEGLARO");
-  const CURLcode rc = curl_easy_perform(curl);
-  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status_);
-  curl_easy_cleanup(curl);
+  api.easySetopt(curl, CURLOPT_URL, url_.c_str());
+  api.easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  api.easySetopt(curl, CURLOPT_MAXREDIRS, 3L);
+  api.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+  api.easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+  api.easySetopt(curl, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
+  api.easySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+  api.easySetopt(curl, CURLOPT_WRITEFUNCTION, onData);
+  api.easySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+  api.easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+  api.easySetopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+  api.easySetopt(curl, CURLOPT_XFERINFODATA, &transfer);
+  api.easySetopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+  api.easySetopt(curl, CURLOPT_USERAGENT, "KEGLARO");
+  const CURLcode rc = api.easyPerform(curl);
+  api.easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status_);
+  api.easyCleanup(curl);
 
   if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
     error_ = "answer larger than " + std::to_string(limits.maxBytes) + " bytes";
   } else if (rc == CURLE_OPERATION_TIMEDOUT) {
     error_ = "timed out";
   } else if (rc != CURLE_OK) {
-    error_ = errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc);
+    error_ = errorBuffer[0] ? errorBuffer : api.easyStrerror(rc);
   } else if (status_ < 200 || status_ >= 300) {
     error_ = "HTTP status " + std::to_string(status_);
   } else if (kind == Kind::Picture) {

@@ -79,7 +79,8 @@ class AudioTest : public testing::Test {
   }
 
   fs::path dir = fs::temp_directory_path() /
-                 ("keglaro_audio_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("keglaro_audio_" + std::to_string(::getpid()) + "_" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
   kg::Resources resources{dir.string(), dir.string()};
   kg::Audio audio{resources, &f.events};  // declared before the scene goes: see f below
   kgtest::SceneFixture f;

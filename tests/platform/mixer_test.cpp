@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -69,7 +71,8 @@ class MixerTest : public testing::Test {
 
   std::string oldDriver;
   fs::path dir = fs::temp_directory_path() /
-                 ("keglaro_mixer_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("keglaro_mixer_" + std::to_string(::getpid()) + "_" +
+                  std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
   kg::Resources resources{dir.string(), dir.string()};
 };
 
@@ -161,6 +164,85 @@ TEST_F(MixerTest, MusicStreamsOneTrackAtATimeBesideTheSounds) {
   EXPECT_TRUE(mixer.isPlaying(again));
   audio->stop(again);
   EXPECT_FALSE(mixer.isPlaying(again));
+}
+
+// Sounds are decoded off the main thread to the device's format, whatever the file holds,
+// while the music streams.
+TEST_F(MixerTest, SoundsOfEveryKindOfFileAreDecodedAndPlayBesideTheMusic) {
+  fs::create_directories(dir / "Musics");
+  std::ofstream(dir / "Musics/track.wav", std::ios::binary) << toneWav(3.0);
+  const auto tone = [](double seconds, int rate, int channels) {
+    kg::assetgen::Buffer samples(static_cast<std::size_t>(seconds * rate) * static_cast<std::size_t>(channels));
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = 0.2f * static_cast<float>(std::sin(0.05 * double(i)));
+    return samples;
+  };
+  std::ofstream(dir / "Sounds/low.wav", std::ios::binary) << kg::assetgen::wavBytes(tone(0.3, 22050, 1), {22050, 1, 16});
+  std::ofstream(dir / "Sounds/coarse.wav", std::ios::binary) << kg::assetgen::wavBytes(tone(0.3, 11025, 2), {11025, 2, 8});
+  const kg::assetgen::Buffer left = tone(0.3, kg::assetgen::kSampleRate, 1);
+  kg::assetgen::writeOgg(dir / "Sounds/vorbis.ogg", left, left, 0.1f, 3u, "test");
+
+  auto audio = openMixer();
+  ASSERT_STREQ(audio->backend().name(), "SDL2_mixer");
+  const kg::VoiceId music = audio->play(*audio->loadClip("Musics/track"), 0.5f, true);
+  std::vector<kg::AudioClip*> clips;
+  for (const char* path : {"Sounds/low", "Sounds/coarse", "Sounds/vorbis", "Sounds/beep"})
+    clips.push_back(audio->loadClip(path));  // each decoding on the worker from here
+  for (kg::AudioClip* clip : clips) {
+    const auto start = std::chrono::steady_clock::now();
+    const kg::VoiceId voice = audio->play(*clip, 1.0f, false);
+    EXPECT_TRUE(audio->backend().isPlaying(voice)) << clip->path() << " does not play";
+    EXPECT_TRUE(waitForEnd(*audio, voice, 2.0)) << clip->path() << " (0.3 s) still plays after 2 s";
+    // Played at the device's rate: not over before its time (a wait is never short).
+    EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.25) << clip->path();
+  }
+  EXPECT_TRUE(audio->isPlaying(music)) << "the music goes on under the sounds";
+}
+
+// What reaches the device when the game ends while a loud tone plays: SDL's file driver
+// writes every sample the mixer sends. The tone fades out; a waveform cut short would show
+// as one step far larger than the tone's own from one sample to the next.
+TEST_F(MixerTest, EndingTheGameFadesTheSoundOutAndTheDeviceOpensAgainAfter) {
+  const fs::path out = dir / "device.raw";
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  {
+    auto audio = openMixer();
+    ASSERT_STREQ(audio->backend().name(), "SDL2_mixer");
+    const kg::VoiceId tone = audio->play(*audio->loadClip("Sounds/long"), 1.0f, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(audio->isPlaying(tone));
+    audio->shutDown();
+    EXPECT_FALSE(audio->isPlaying(tone));
+    const kg::VoiceId late = audio->play(*audio->loadClip("Sounds/beep"), 1.0f, false);
+    EXPECT_FALSE(audio->backend().isPlaying(late)) << "nothing plays once the game is ending";
+  }  // the service goes: the close finishes here
+  unsetenv("SDL_DISKAUDIOFILE");
+
+  std::ifstream in(out, std::ios::binary);
+  std::vector<std::int16_t> samples;
+  for (std::int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) samples.push_back(s);
+  ASSERT_GT(samples.size(), 44100u / 10) << "the device heard the tone";
+  int loudest = 0, largestStep = 0;
+  for (std::size_t i = 2; i < samples.size(); ++i) {
+    loudest = std::max(loudest, std::abs(int(samples[i])));
+    largestStep = std::max(largestStep, std::abs(int(samples[i]) - int(samples[i - 2])));  // same side
+  }
+  EXPECT_GT(loudest, 5000);
+  // A 440 Hz tone moves by at most 6 % of its peak in a sample; a cut moves it by up to 100 %.
+  EXPECT_LT(largestStep, loudest / 8) << "the sound was cut, not faded";
+  EXPECT_EQ(samples.back(), 0) << "the device's last sound is silence";
+
+  // On the dummy device, which nobody hears, the game's end leaves the device to the
+  // process's; a mixer opened after that still gets a device of its own.
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  {
+    auto ending = openMixer();
+    ending->play(*ending->loadClip("Sounds/long"), 1.0f, true);
+    ending->shutDown();
+  }
+  auto again = openMixer();
+  const kg::VoiceId beep = again->play(*again->loadClip("Sounds/beep"), 1.0f, false);
+  EXPECT_TRUE(again->isPlaying(beep));
 }
 
 TEST_F(MixerTest, UnknownDriverFallsBackToSilenceWithOneWarning) {
