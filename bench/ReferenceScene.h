@@ -1,7 +1,7 @@
 // The bare reference the game's frame is measured against, drawn with raw GL calls in the
 // window's context: a sphere, ten cylinders and a box lane in one directional light, a 256 x 256
-// mirror pass of the same, and one textured quad with text, into an offscreen picture of the
-// window's size that is then copied to the window and shown, as the game's frames are.
+// mirror pass of the same, and one textured quad with text, drawn straight into the window and
+// shown, as the game's frames are.
 #pragma once
 
 #include <SDL.h>
@@ -129,14 +129,13 @@ class ReferenceScene {
     for (glm::vec2 p : {glm::vec2(0, 0), {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}) vertex(q, {p, 0}, {0, 0, 1});
     quad_ = upload(q);
     mirror_ = target(256, 256);
-    screen_ = target(width, height);
     textTexture_ = textTexture("KEGLARO 300");
   }
 
   ReferenceScene(const ReferenceScene&) = delete;
   ReferenceScene& operator=(const ReferenceScene&) = delete;
 
-  /// One frame: mirror pass, main pass, the text quad, copied to the window and shown.
+  /// One frame: mirror pass, main pass, the text quad, shown.
   void frame(SDL_Window* window, float t) {
     const glm::vec3 eye(0, 6, -20 + t), at(0, 0, 40 + t);
     const glm::mat4 proj = glm::perspective(glm::radians(60.0f), static_cast<float>(width_) / height_, 0.3f, 400.0f);
@@ -149,8 +148,9 @@ class ReferenceScene {
     glFrontFace(GL_CW);
     drawScene(proj * glm::lookAt(eye, at, glm::vec3(0, 1, 0)) * flip, eye, t, false);
     glFrontFace(GL_CCW);
-    // The picture.
-    glBindFramebuffer(GL_FRAMEBUFFER, screen_.fb);
+    // The picture, straight into the window as the game's frames go (the window has a depth
+    // buffer).
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width_, height_);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     drawScene(proj * glm::lookAt(eye, at, glm::vec3(0, 1, 0)), eye, t, true);
@@ -165,10 +165,6 @@ class ReferenceScene {
     glBindVertexArray(quad_.vao);
     glDrawArrays(GL_TRIANGLES, 0, quad_.count);
     glDisable(GL_BLEND);
-    // To the window, as the game's frames go.
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, screen_.fb);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     SDL_GL_SwapWindow(window);
     glBindVertexArray(0);
   }
@@ -264,7 +260,7 @@ class ReferenceScene {
   int width_, height_;
   GLuint lit_ = 0, quadProgram_ = 0, textTexture_ = 0;
   Mesh sphere_, cylinder_, box_, quad_;
-  Target mirror_, screen_;
+  Target mirror_;
 };
 
 }  // namespace refscene
