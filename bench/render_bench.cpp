@@ -41,7 +41,7 @@ namespace fs = std::filesystem;
 std::map<int, double> gameMedianMs;
 std::map<int, double> adaptiveMedianMs;
 std::map<int, float> adaptiveScale;
-// Processor time a frame of the game with the mirror, every thread, by width.
+// Processor time a frame of the game with the mirror at full size, every thread, by width.
 std::map<int, double> gameCpuMs;
 
 // Processor time of the whole process (every thread, the renderer's included), milliseconds:
@@ -211,7 +211,7 @@ void BM_GameFrame(benchmark::State& state) {
       // Meshes drawn a frame, the mirror's pass included.
       state.counters["mesh_draws"] = static_cast<double>(draws) / static_cast<double>(frameMs.size());
       state.counters["cpu_ms"] = (processCpuMs() - cpuStart) / static_cast<double>(frameMs.size());
-      if (mirrorOn) gameCpuMs[width] = state.counters["cpu_ms"];
+      if (mirrorOn && !adaptive) gameCpuMs[width] = state.counters["cpu_ms"];
     }
     // Resident memory with the window, the scene and its textures loaded.
     if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
