@@ -221,17 +221,15 @@ void Application::frame(float realDt) {
   // 8. The picture, then end-of-frame routines.
   if (presenter_) {
     physics_->showDrawnPoses();
-    const bool screenshotDue = std::any_of(screenshotsDue_.begin(), screenshotsDue_.end(), [&](const auto& due) {
-      return clock_.realtimeSinceStartup() + 1e-6f >= due.seconds;
-    });
-    if (screenshotDue) presenter_->keepNextFrame();
+    const auto isDue = [&](const Screenshot& shot) { return clock_.realtimeSinceStartup() + 1e-6f >= shot.seconds; };
+    if (std::any_of(screenshotsDue_.begin(), screenshotsDue_.end(), isDue)) presenter_->keepNextFrame();
     {
       probe::Scope p("present");
       presenter_->present(*scene);
     }
     physics_->showSimulatedPoses();
     for (auto it = screenshotsDue_.begin(); it != screenshotsDue_.end();) {
-      if (clock_.realtimeSinceStartup() + 1e-6f >= it->seconds) {
+      if (isDue(*it)) {
         if (!presenter_->screenshot(it->file)) screenshotsFailed_ = true;
         it = screenshotsDue_.erase(it);
       } else {

@@ -35,9 +35,6 @@ constexpr int kChunkFrames = 1024;
 std::array<std::atomic<VoiceId>, MixerBackend::kChannels> gOwner{};
 // Set while a backend holds the mixer (main thread only).
 bool gMixerTaken = false;
-// Set when the game ended on a device nobody hears and left it open for the process's end;
-// a mixer opened after that closes it first (main thread only).
-bool gDeviceLeftOpen = false;
 // The music voice; 0 when no track plays. Cleared by the mixer's music-finished callback.
 std::atomic<VoiceId> gMusicOwner{0};
 
@@ -164,16 +161,16 @@ Pcm decode(const std::string& file, const OutputFormat& out) {
     if (pcm.error.empty() && (channels <= 0 || rate <= 0)) pcm.error = "its Vorbis headers give no format";
     if (pcm.error.empty()) convert(pcm.samples, AUDIO_S16SYS, channels, rate, out, pcm.error);
   } else {
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
-    if (SDL_LoadWAV(file.c_str(), &spec, &buffer, &bytes) == nullptr) {
+    if (SDL_LoadWAV(file.c_str(), &wav, &buffer, &bytes) == nullptr) {
       pcm.error = SDL_GetError();
       return pcm;
     }
     pcm.samples.assign(buffer, buffer + bytes);
     SDL_FreeWAV(buffer);
-    convert(pcm.samples, spec.format, spec.channels, spec.freq, out, pcm.error);
+    convert(pcm.samples, wav.format, wav.channels, wav.freq, out, pcm.error);
   }
   // Whole sample frames only: the mixer plays what it is given to the last byte.
   const std::size_t frame = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(out.format) / 8 * out.channels);
@@ -348,20 +345,11 @@ struct MixerBackend::Impl {
   bool closing = false;
 
   // Fades out what plays and starts closing the device; from here on the main thread makes
-  // no mixer call, the closing thread makes them all. `gameEnding`: the process is about to
-  // end, so a device nobody hears (SDL's dummy driver) is not closed at all: nothing would
-  // drain, yet SDL would wait the same two buffers.
-  void beginClose(bool gameEnding) {
+  // no mixer call, the closing thread makes them all.
+  void beginClose() {
     if (!isOpen) return;
     isOpen = false;
     closing = true;
-    const char* driver = SDL_GetCurrentAudioDriver();
-    if (gameEnding && driver && std::strcmp(driver, "dummy") == 0) {
-      gFade.silent.store(true);
-      releaseMixer();
-      gDeviceLeftOpen = true;
-      return;
-    }
     // Something audible fades first; silence can be cut at once.
     const bool audible = Mix_Playing(-1) > 0 || Mix_PlayingMusic() != 0;
     if (audible) {
@@ -410,14 +398,13 @@ struct MixerBackend::Impl {
     if (!closing) return;
     closing = false;
     gMixerTaken = false;
-    if (gDeviceLeftOpen) return;  // the process's end closes it
     if (closer) SDL_WaitThread(closer, nullptr);
     closer = nullptr;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
   }
 
   void close() {
-    beginClose(false);
+    beginClose();
     endClose();
   }
 };
@@ -426,17 +413,11 @@ MixerBackend::MixerBackend() : impl_(std::make_unique<Impl>()) {}
 
 MixerBackend::~MixerBackend() { impl_->close(); }
 
-void MixerBackend::fadeOutAndClose() { impl_->beginClose(true); }
+void MixerBackend::fadeOutAndClose() { impl_->beginClose(); }
 
 bool MixerBackend::open() {
   if (impl_->isOpen) return true;
   impl_->endClose();  // a close still under way finishes first
-  if (gDeviceLeftOpen) {
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    gDeviceLeftOpen = false;
-  }
   assert(!gMixerTaken && "only one MixerBackend may be open at a time");
   impl_->openError.clear();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {

@@ -41,8 +41,7 @@ class MixerBackend : public AudioBackend {
   void prepare(const AudioClip& clip) override;
   /// The game is ending: fades out what plays (a few milliseconds, so a real device does not
   /// click) and closes the device on a thread of its own; nothing plays after it. The
-  /// destructor, or the next open(), waits for the close to finish. SDL's dummy device, which
-  /// nobody hears, is left for the process's end to close (the next open() closes it first).
+  /// destructor, or the next open(), waits for the close to finish.
   void fadeOutAndClose() override;
 
   /// The library's reason the last open() failed; empty when it did not.

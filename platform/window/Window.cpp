@@ -120,9 +120,8 @@ struct Window::Impl {
   // The window shows its picture by swapping buffers, after which it may be gone: the frame a
   // screenshot is asked for ahead is read back before the swap (keepNextFrame).
   bool keepNext = false;
-  bool keptIsLast = false;  // `kept` holds the last presented frame
+  bool keptIsLast = false;  // `kept` holds the last presented frame (frameWidth x frameHeight)
   std::vector<unsigned char> kept;
-  int keptWidth = 0, keptHeight = 0;
   bool pbuffer = false;  // the offscreen driver's window: one buffer that a swap leaves as it is
   GLuint framebuffer = 0;  // the plain picture
   GLuint colorBuffer = 0;
@@ -507,11 +506,7 @@ void Window::present(Scene& scene) {
   probe::Scope pb("resolve+blit", true);
   if (m.direct) {
     m.keptIsLast = m.keepNext;
-    if (m.keepNext) {
-      m.kept = m.renderer->readPixels(0, width, height);
-      m.keptWidth = width;
-      m.keptHeight = height;
-    }
+    if (m.keepNext) m.kept = m.renderer->readPixels(0, width, height);
     m.keepNext = false;
   } else {
     m.showOffscreenPicture(width, height);
@@ -555,8 +550,6 @@ bool Window::screenshot(const std::string& file) {
     px = m.renderer->readPixels(m.framebuffer, width, height);
   } else if (m.keptIsLast) {
     px = m.kept;
-    width = m.keptWidth;
-    height = m.keptHeight;
   } else {
     // Not asked for ahead: the picture the window shows, where the driver still has it. The
     // offscreen driver's one buffer and a software renderer's back buffer (copied to the

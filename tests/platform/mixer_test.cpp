@@ -232,8 +232,7 @@ TEST_F(MixerTest, EndingTheGameFadesTheSoundOutAndTheDeviceOpensAgainAfter) {
   EXPECT_LT(largestStep, loudest / 8) << "the sound was cut, not faded";
   EXPECT_EQ(samples.back(), 0) << "the device's last sound is silence";
 
-  // On the dummy device, which nobody hears, the game's end leaves the device to the
-  // process's; a mixer opened after that still gets a device of its own.
+  // A mixer opened after a game's end in the same process gets a device of its own.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   {
     auto ending = openMixer();

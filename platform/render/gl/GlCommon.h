@@ -61,6 +61,10 @@ void deleteMesh(Mesh& m);
 /// Uploads RGBA8 pixels whose first row is the top of the picture (flipped so t = 0 is the
 /// bottom), with mipmaps.
 Texture uploadRgba(const unsigned char* rgba, int width, int height, bool hasAlpha);
+/// A picture to draw into: an RGBA colour texture with a depth buffer of `depthFormat` (none
+/// when 0; GL_DEPTH24_STENCIL8 gives a stencil too), cleared to black, its framebuffer left
+/// bound. Empty (no framebuffer) when the driver cannot draw into it.
+Texture renderTarget(int width, int height, GLenum depthFormat);
 
 /// Uploads RGBA8 levels made ahead: the full `width` x `height` first, then each level half the
 /// last (at least 1) down to 1 x 1, every one bottom row first. The GPU keeps its own copy, so

@@ -539,29 +539,13 @@ bool GlRenderer::Impl::useSceneBuffer(int width, int height) {
   const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * sceneScale)));
   if (sceneBuffer.framebuffer && sceneBuffer.width == w && sceneBuffer.height == h) return true;
   gl::deleteTexture(sceneBuffer);
-  gl::Texture t;
-  t.width = w;
-  t.height = h;
-  t.hasAlpha = false;
-  glGenTextures(1, &t.name);
-  glBindTexture(GL_TEXTURE_2D, t.name);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glGenFramebuffers(1, &t.framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
-  glGenRenderbuffers(1, &t.depth);
-  glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  gl::Texture t = gl::renderTarget(w, h, GL_DEPTH24_STENCIL8);
   glBindFramebuffer(GL_FRAMEBUFFER, screenFramebuffer);
-  if (!complete) {
+  if (!t.framebuffer) {
     warnOnce("scene-buffer", "the scene cannot be drawn at a lower scale: its picture cannot be drawn into");
-    gl::deleteTexture(t);
     return false;
   }
+  t.hasAlpha = false;
   sceneBuffer = t;
   return true;
 }
@@ -607,32 +591,12 @@ std::vector<unsigned char> GlRenderer::readPixels(unsigned framebuffer, int widt
 void GlRenderer::createRenderTexture(int id, int width, int height, int depthBits) {
   Impl& m = *impl_;
   if (const auto it = m.runtimeTextures.find(id); it != m.runtimeTextures.end()) gl::deleteTexture(it->second);
-  gl::Texture t;
-  t.width = width;
-  t.height = height;
-  glGenTextures(1, &t.name);
-  glBindTexture(GL_TEXTURE_2D, t.name);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glGenFramebuffers(1, &t.framebuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
-  if (depthBits > 0) {
-    glGenRenderbuffers(1, &t.depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, depthBits <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24, width,
-                          height);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
-  }
-  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | (t.depth ? GL_DEPTH_BUFFER_BIT : 0));
+  const GLenum depth = depthBits <= 0 ? 0 : depthBits <= 16 ? GL_DEPTH_COMPONENT16 : GL_DEPTH_COMPONENT24;
+  gl::Texture t = gl::renderTarget(width, height, depth);
   glBindFramebuffer(GL_FRAMEBUFFER, m.screenFramebuffer);
-  if (!complete) {
+  if (!t.framebuffer) {
     logWarning("render texture " + std::to_string(id) + " (" + std::to_string(width) + "x" + std::to_string(height) +
                ") cannot be drawn into");
-    gl::deleteTexture(t);
     return;
   }
   m.runtimeTextures[id] = t;
