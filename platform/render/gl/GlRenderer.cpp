@@ -190,12 +190,14 @@ gl::Mesh uploadMesh(const MeshData& data) {
   return m;
 }
 
-GLuint makeSampler(GLint wrap, bool mipmaps, float anisotropy) {
+// `mipmapFilter` is the minifying filter of a sampler with mipmaps (GL_LINEAR_MIPMAP_LINEAR or
+// GL_LINEAR_MIPMAP_NEAREST); without, pictures are filtered from their one level.
+GLuint makeSampler(GLint wrap, GLenum mipmapFilter, float anisotropy) {
   GLuint s = 0;
   glGenSamplers(1, &s);
   glSamplerParameteri(s, GL_TEXTURE_WRAP_S, wrap);
   glSamplerParameteri(s, GL_TEXTURE_WRAP_T, wrap);
-  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+  glSamplerParameteri(s, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(mipmapFilter));
   glSamplerParameteri(s, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   if (anisotropy > 1.0f) glSamplerParameterf(s, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
   return s;
@@ -231,12 +233,16 @@ GlRenderer::Impl::Impl(Lighting& l)
   probe::finishHook = [] { glFinish(); };  // the frame probe's stages wait for the driver
 
   // The lane is seen at a grazing angle: anisotropic filtering keeps its boards sharp where
-  // the graphics card does it for free.
-  const bool anisotropic = !gl::softwareRenderer() && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
-                                                       epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"));
-  repeatSampler = makeSampler(GL_REPEAT, true, anisotropic ? 4.0f : 0.0f);
-  clampSampler = makeSampler(GL_CLAMP_TO_EDGE, true, 0.0f);
-  plainSampler = makeSampler(GL_CLAMP_TO_EDGE, false, 0.0f);
+  // the graphics card does it for free. Where the processor draws, a picture is filtered from
+  // its nearest mipmap level instead of blending two: a third less work for every textured
+  // pixel, and the same picture to the eye (the levels of a board or a wall hardly differ).
+  const bool software = gl::softwareRenderer();
+  const bool anisotropic = !software && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
+                                         epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"));
+  const GLenum mipmapFilter = software ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
+  repeatSampler = makeSampler(GL_REPEAT, mipmapFilter, anisotropic ? 4.0f : 0.0f);
+  clampSampler = makeSampler(GL_CLAMP_TO_EDGE, mipmapFilter, 0.0f);
+  plainSampler = makeSampler(GL_CLAMP_TO_EDGE, GL_LINEAR, 0.0f);
 
   white = solid(255, 255, 255, 255);
   black = solid(0, 0, 0, 255);
