@@ -667,19 +667,24 @@ TEST_F(WindowTest, FilledImagesShowTheirShareAndGroupsFadeThem) {
               R"("components": [ { "type": "Image", "imageType": "filled", "fillMethod": "vertical", "fillAmount": 0.25 } ])") +
           R"( ] } ] })",
       "fills.json", f.scene);
-  const Picture p = frame("fills");
   const glm::ivec3 white{255, 255, 255}, black{0, 0, 0};
   struct Case {
     int x, y;
     glm::ivec3 expected;
     const char* what;
   };
-  for (const Case c : {Case{40, 70, white, "left half"}, Case{100, 70, black, "right half"},
-                       Case{170, 40, white, "lower left quadrant"}, Case{230, 100, black, "upper right quadrant"},
-                       Case{170, 100, black, "upper left quadrant"}, Case{230, 40, black, "lower right quadrant"},
-                       Case{70, 200, {128, 128, 128}, "half faded"}, Case{200, 165, white, "lowest quarter"},
-                       Case{200, 200, black, "above the lowest quarter"}}) {
-    EXPECT_TRUE(near(p.at(c.x, c.y), c.expected, 2)) << c.what;
+  // The first frame draws the plain fills as pictures; from a few frames on, the renderer has
+  // a program of their own for them. Both give the same pixels.
+  for (const int frames : {1, 8}) {
+    for (int i = 1; i < frames; ++i) frame("fills");
+    const Picture p = frame("fills");
+    for (const Case c : {Case{40, 70, white, "left half"}, Case{100, 70, black, "right half"},
+                         Case{170, 40, white, "lower left quadrant"}, Case{230, 100, black, "upper right quadrant"},
+                         Case{170, 100, black, "upper left quadrant"}, Case{230, 40, black, "lower right quadrant"},
+                         Case{70, 200, {128, 128, 128}, "half faded"}, Case{200, 165, white, "lowest quarter"},
+                         Case{200, 200, black, "above the lowest quarter"}}) {
+      EXPECT_TRUE(near(p.at(c.x, c.y), c.expected, 2)) << c.what << " after " << frames << " frames";
+    }
   }
 }
 

@@ -122,6 +122,15 @@ out vec4 fragColor;
 void main() { fragColor = texture(uMainTex, vUv) * vColor; }
 )";
 
+// A plain fill: the sprite's colour with no picture to read, the same value as the sprite
+// program gives with the white picture, in about two thirds of the time where the processor
+// draws (a dimmed screen behind a menu covers every pixel).
+const char* const kSolidFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
 // The scene's smaller picture over the whole screen: one triangle that covers it, and the
 // plainest fragment shader, which a software renderer runs on its fastest path.
 const char* const kStretchVertex = R"(#version 330 core
@@ -228,7 +237,8 @@ GlRenderer::Impl::Impl(Lighting& l)
       mirrorProgram([] {
         return buildProgram("mirrorFloor", kMeshVertex, std::string("#version 330 core\n#define MIRROR 1\n") + kLitFragment);
       }),
-      stretchProgram([] { return buildProgram("stretch", kStretchVertex, kStretchFragment); }) {
+      stretchProgram([] { return buildProgram("stretch", kStretchVertex, kStretchFragment); }),
+      solidProgram([] { return buildProgram("solid", kSpriteVertex, kSolidFragment); }) {
   spriteProgram = buildProgram("sprite", kSpriteVertex, kSpriteFragment);
   probe::finishHook = [] { glFinish(); };  // the frame probe's stages wait for the driver
 
@@ -279,7 +289,7 @@ GlRenderer::Impl::~Impl() {
 // --- resources --------------------------------------------------------------------------
 
 void GlRenderer::Impl::buildOneProgram() {
-  for (LazyProgram* p : {&litProgram, &unlitProgram, &mirrorProgram}) {
+  for (LazyProgram* p : {&litProgram, &unlitProgram, &mirrorProgram, &solidProgram}) {
     if (!p->built()) {
       p->get();
       return;

@@ -72,8 +72,7 @@ void GlRenderer::Impl::drawInterface(Scene& scene, int width, int height) {
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(spriteProgram->id());
-  glUniformMatrix4fv(spriteProgram->uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(interfaceProjection));
+  interfaceProgram = 0;  // bound with the projection by the first batch
   glBindVertexArray(spriteVao);
   glBindBuffer(GL_ARRAY_BUFFER, spriteVbo);
   glActiveTexture(GL_TEXTURE0);
@@ -450,6 +449,12 @@ void GlRenderer::Impl::triangles(const gl::Texture& texture, const std::vector<C
 
 void GlRenderer::Impl::flushInterface() {
   if (batch.vertices.empty()) return;
+  gl::Program& program = batch.texture == white.name && solidProgram.built() ? *solidProgram.get() : *spriteProgram;
+  if (program.id() != interfaceProgram) {
+    glUseProgram(program.id());
+    glUniformMatrix4fv(program.uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(interfaceProjection));
+    interfaceProgram = program.id();
+  }
   glBindTexture(GL_TEXTURE_2D, batch.texture);
   glBindSampler(0, batch.sampler);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(ColorVertex)),
@@ -470,8 +475,7 @@ void GlRenderer::warmUp(unsigned framebuffer, int width, int height) {
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(m.spriteProgram->id());
-  glUniformMatrix4fv(m.spriteProgram->uniform("uProjection"), 1, GL_FALSE, glm::value_ptr(m.interfaceProjection));
+  m.interfaceProgram = 0;
   glBindVertexArray(m.spriteVao);
   glBindBuffer(GL_ARRAY_BUFFER, m.spriteVbo);
   glActiveTexture(GL_TEXTURE0);

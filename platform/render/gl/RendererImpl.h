@@ -137,6 +137,9 @@ struct GlRenderer::Impl {
   LazyProgram mirrorProgram;
   LazyProgram stretchProgram;  // the scene's smaller picture onto the screen
   std::unique_ptr<gl::Program> spriteProgram;  // particles and the interface
+  /// The interface's plain fills, once built (until then the sprite program draws them).
+  LazyProgram solidProgram;
+  GLuint interfaceProgram = 0;  // the program bound for the interface's batches; 0: none yet
   /// Builds one program not built yet, if any: after the first picture, a frame at a time.
   void buildOneProgram();
 
