@@ -284,15 +284,16 @@ void BM_ReferenceFrame(benchmark::State& state) {
   }
 }
 
-// The frames of the switch from the main menu to the help screen that a new match shows, and
-// the worst of them. KEGLARO_BENCH_VERBOSE=1 lists every frame over 25 ms.
+// The frames of the switch from the main menu to the help screen that a new match shows: the
+// first frame that shows it and the worst of them all. KEGLARO_BENCH_VERBOSE=1 lists every
+// frame over 25 ms.
 void BM_HelpScreenFirstFrames(benchmark::State& state) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   keglaro::registerGameTypes();
   kg::setLogLevel(kg::LogLevel::Warning);
   const fs::path dir = fs::temp_directory_path() / ("keglaro-help-bench-" + std::to_string(::getpid()));
-  std::vector<double> worst;
+  std::vector<double> worst, firstHelp;
   for (auto _ : state) {
     fs::remove_all(dir);
     keglaro::mainScript::resetStatics();
@@ -328,7 +329,10 @@ void BM_HelpScreenFirstFrames(benchmark::State& state) {
       app.frame(1.0f / 60.0f);
       const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
       keepBreakdown(ms, i, keglaro::mainScript::curScreen);
-      if (keglaro::mainScript::curScreen == "Help") sawHelp = true;
+      if (keglaro::mainScript::curScreen == "Help" && !sawHelp) {
+        sawHelp = true;
+        firstHelp.push_back(ms);
+      }
       worstMs = std::max(worstMs, ms);
       if (std::getenv("KEGLARO_BENCH_VERBOSE") && ms > 25) std::printf("frame %d %.1f ms %s\n", i, ms, keglaro::mainScript::curScreen.c_str());
     }
@@ -339,6 +343,8 @@ void BM_HelpScreenFirstFrames(benchmark::State& state) {
   }
   fs::remove_all(dir);
   if (!worst.empty()) state.counters["worst_frame_ms"] = *std::max_element(worst.begin(), worst.end());
+  // The frame that first shows the help screen, the slowest of the runs.
+  if (!firstHelp.empty()) state.counters["first_help_frame_ms"] = *std::max_element(firstHelp.begin(), firstHelp.end());
 }
 
 // From nothing to the first picture of the start-up scene: window, application, scene, frame.
