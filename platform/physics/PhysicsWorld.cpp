@@ -138,6 +138,47 @@ float WorldImpl::bounceThreshold() const {
 void WorldImpl::setBounceThreshold(float v) { world_->getSolverInfo().m_restitutionVelocityThreshold = v; }
 
 // ----------------------------------------------------------------------------------------
+// Sleep
+
+void TickWorld::updateActivationState(btScalar h) {
+  btDiscreteDynamicsWorld::updateActivationState(h);  // Bullet's own timer and rule
+  if (gDisableDeactivation || gDeactivationTime == 0) return;
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody& rb = *m_nonStaticRigidBodies[i];
+    const auto* tag = static_cast<const ObjectTag*>(rb.getUserPointer());
+    BodyState* b = tag ? tag->body : nullptr;
+    if (!b) continue;
+    const int state = rb.getActivationState();
+    if (rb.isStaticOrKinematicObject() || (state != ACTIVE_TAG && state != WANTS_DEACTIVATION)) {
+      b->stillTime = 0.0f;  // asleep, or never sleeps
+      b->stillAsked = false;
+      continue;
+    }
+    const bool still = rb.getLinearVelocity().length2() < kStillLinear * kStillLinear &&
+                       rb.getAngularVelocity().length2() < kStillAngular * kStillAngular;
+    b->stillTime = still ? b->stillTime + h : 0.0f;
+    if (state == ACTIVE_TAG) {
+      b->stillAsked = b->stillTime > kStillDelay;
+      // Ready for sleep; Bullet puts the island to sleep once all of it is ready.
+      if (b->stillAsked) rb.setActivationState(WANTS_DEACTIVATION);
+    } else if (b->stillAsked && !still && !(rb.getDeactivationTime() > gDeactivationTime)) {
+      // Moving again before its island slept, and not yet ready by Bullet's own rule.
+      rb.setActivationState(ACTIVE_TAG);
+      b->stillAsked = false;
+    }
+  }
+}
+
+void TickWorld::predictUnconstraintMotion(btScalar h) {
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+    btRigidBody& rb = *m_nonStaticRigidBodies[i];
+    if (rb.isStaticOrKinematicObject() || !rb.isActive()) continue;
+    rb.applyDamping(h);
+    rb.predictIntegratedTransform(h, rb.getInterpolationWorldTransform());
+  }
+}
+
+// ----------------------------------------------------------------------------------------
 // The step
 
 void WorldImpl::step(float dt) {

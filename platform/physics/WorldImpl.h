@@ -119,6 +119,9 @@ struct BodyState {
   Vec3 stepStartPos{0.0f};
   Quat stepStartRot{1.0f, 0.0f, 0.0f, 0.0f};
   std::uint64_t syncedAt = 0;  // transform revision when the pose was last compared (syncBodyPose)
+  // Seconds the body has been all but motionless (TickWorld's still speeds), while awake.
+  float stillTime = 0.0f;
+  bool stillAsked = false;  // made ready for sleep by the still rule, not by Bullet's
   ObjectTag tag;
 };
 
@@ -129,10 +132,26 @@ inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z
 
 /// Bullet's dynamics world with its single tick exposed, so a step runs exactly N ticks of
 /// dt / N with our own work between them (no accumulator, no interpolation).
+///
+/// Sleep: besides Bullet's own rule (below its sleeping speeds for gDeactivationTime), a body
+/// all but motionless, below the still speeds for kStillDelay, is ready to sleep with its
+/// island: a rack set on the deck or a pin come to rest stops costing within a few ticks
+/// instead of half a second, while a pin passing slowly through Bullet's speeds (rocking on its
+/// rim, starting to topple from near its balance) leaves the still speeds within the delay and
+/// stays awake.
 class TickWorld : public btDiscreteDynamicsWorld {
  public:
+  static constexpr float kStillLinear = 0.1f;   // units/s
+  static constexpr float kStillAngular = 0.1f;  // radians/s
+  static constexpr float kStillDelay = 0.15f;   // seconds
+
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void tick(btScalar h) { internalSingleStepSimulation(h); }
+
+ protected:
+  void updateActivationState(btScalar h) override;
+  /// Bullet's, for awake bodies only: a sleeping body has no velocity to carry it anywhere.
+  void predictUnconstraintMotion(btScalar h) override;
 };
 
 /// Leaves pairs with a trigger to our own overlap test: Bullet's narrowphase would compute a

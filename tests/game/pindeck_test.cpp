@@ -214,3 +214,60 @@ TEST(LaneEvents, TheFirstContactPlaysTheHitSounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rack set down on the deck is at rest from the start: it falls asleep within a few ticks,
+// so a waiting rack costs nothing, and still wakes when the ball comes (the push test above).
+TEST(PinDeck, ARackSetOnTheDeckFallsAsleepAtOnce) {
+  Game game;
+  kgtest::startMatch(game);
+  keglaro::mainScript& ms = game.ms();
+  ms.resetPins();
+  ASSERT_TRUE(game.runUntil([&] { return ms.pinsUpDownAnimValue == 0.0f; }, 3.0f));  // just let go
+  for (int pin = 0; pin < 10; ++pin) ASSERT_FALSE(ms.pinsRigidbodyArray[pin]->isKinematic()) << pin;
+  game.run(0.3f);
+  for (int pin = 0; pin < 10; ++pin) {
+    EXPECT_TRUE(ms.pinsRigidbodyArray[pin]->isSleeping()) << pin;
+    EXPECT_NEAR(ms.pinsArray[pin]->transform().position().y, 0.0f, 0.02f) << pin;
+  }
+}
+
+// Sleep must not freeze a pin that is still on its way down. A pin of the rack at rest is
+// tipped back on the rim of its base, away from the others, and let go from standstill: short
+// of its balance it rocks back and comes to rest upright, asleep; past it, however slowly it
+// starts to go, it falls and counts.
+TEST(PinDeck, APinLetGoTiltedOnItsRimFallsOrRightsItselfAndSleeps) {
+  struct Case { float degrees; bool falls; };
+  const Case cases[] = {{6.0f, false}, {12.0f, true}, {25.0f, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.degrees << " degrees");
+    Game game;
+    kgtest::startMatch(game);
+    game.run(1.0f);
+    keglaro::mainScript& ms = game.ms();
+    const int pin = 6;  // the back corner: nothing behind it
+    kg::Rigidbody& body = *ms.pinsRigidbodyArray[pin];
+    ASSERT_TRUE(body.isSleeping());
+    // Turned about the back point of its base's rim, which stays where it was.
+    const kg::Quat turn = glm::angleAxis(glm::radians(c.degrees), kg::Vec3(1, 0, 0));
+    const kg::Vec3 rim = body.position() + kg::Vec3(0, 0, 0.21f);
+    body.setRotation(turn);
+    body.setPosition(rim + turn * kg::Vec3(0, 0, -0.21f));
+    body.setVelocity(kg::Vec3(0.0f));
+    body.setAngularVelocity(kg::Vec3(0.0f));
+    body.wakeUp();
+    game.run(3.0f);
+    EXPECT_EQ(ms.fallenArray[pin] == 1, c.falls);
+    EXPECT_EQ(ms.totalFallenPins, c.falls ? 1 : 0);
+    const float up = ms.pinsArray[pin]->transform().up().y;
+    if (c.falls) {
+      EXPECT_LT(up, 0.5f);  // lying on the deck, not caught leaning
+    } else {
+      EXPECT_GT(up, std::cos(glm::radians(1.0f)));
+      EXPECT_TRUE(body.isSleeping());
+    }
+  }
+}
+
+}  // namespace
