@@ -28,11 +28,15 @@
 // exactly) for floats, TEXT for texts. The storage class is the kind; a read of another kind
 // gets the caller's default.
 //
-// Durability: journal mode WAL with synchronous=FULL. Every write runs as its own transaction
-// and the WAL is synced before sqlite3_step returns, so a write that returned is on disk even
-// if the process is killed the next instant. WAL costs one append and one sync per write
-// (a rollback journal costs two syncs and a file delete), and the game writes single keys often
-// (a counter per throw). A killed writer leaves a "-wal" file that the next open replays.
+// Durability: journal mode WAL with synchronous=NORMAL. Every write runs as its own transaction,
+// appended to the WAL before sqlite3_step returns, so a write that returned is in the store even
+// if the process is killed the next instant: the system holds the file's pages, and the next
+// open replays a "-wal" file a killed writer left. The WAL is synced to the disk when it is
+// copied into the store (every thousand pages, and when the store closes), not at each write: a
+// sync costs several milliseconds (tens on a phone's flash), and the game writes single keys in
+// the middle of play (a counter per throw), where a sync each time stalled the frame. Only a
+// crash of the whole system or a power cut can take back the writes since the last sync; the
+// store stays whole then (SQLite's WAL guarantee), with the values it had at that sync.
 //
 // One writer: two copies of the game on one store would each read a counter, add to it and
 // write it back, and one copy's additions would be lost. A lock file beside the store, held with
@@ -417,13 +421,14 @@ Prefs::OpenResult Prefs::openFile(std::string& why) {
   if (rc != SQLITE_OK && isDamageCode(rc)) return failure(rc);
   if (rc != SQLITE_OK || rows.empty() || rows[0] != "wal") {
     // Still usable (a read-only file, a file system without shared memory); writes either
-    // fail with a warning each or go through the rollback journal, synced just the same.
+    // fail with a warning each or go through the rollback journal, which this level still
+    // syncs at each write.
     const std::string reason = rc != SQLITE_OK ? sqliteMessage(db_, rc)
                                : rows.empty()  ? std::string("no answer")
                                                : "journal mode stays " + rows[0];
     logWarning("preferences: " + path_ + " cannot use write-ahead logging (" + reason + ")");
   }
-  rc = sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+  rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return failure(rc);
 
   rows.clear();

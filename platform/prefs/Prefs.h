@@ -1,6 +1,6 @@
 // The preference store: typed integer, float and text values by key, kept in one SQLite file in
-// the player's data folder. Every write is on disk when the call returns, so a game that is
-// killed loses nothing it saved; a damaged file is moved aside and the game starts on defaults;
+// the player's data folder. Every write is in the file when the call returns, so a game that is
+// killed loses nothing it saved (only a power cut can take back the last writes); a damaged file is moved aside and the game starts on defaults;
 // a store whose table refuses or loses our writes is moved aside with its readable values
 // carried over; a store that cannot be written (a read-only folder, another copy of the game
 // using it) is read, and that run keeps its changes in memory only.
@@ -45,7 +45,9 @@ class Prefs {
   float getFloat(std::string_view key, float def = 0.0f) const;
   std::string getString(std::string_view key, std::string_view def = {}) const;
 
-  /// Each write replaces the key's value (and kind) and is committed to disk before it returns.
+  /// Each write replaces the key's value (and kind) and is committed to the file before it
+  /// returns: it survives the process being killed the next instant. The disk itself is synced
+  /// at the store's checkpoints and when it closes, not at every write (see Prefs.cpp).
   /// A write that fails (disk full, read-only file) is logged as one warning and changes
   /// nothing; the store stays usable. A NaN float cannot be stored and is refused the same way.
   void setInt(std::string_view key, int value);
