@@ -249,6 +249,29 @@ TEST_F(WindowTest, DrawsTheSceneAndTheInterfaceIntoTheScreenshot) {
   EXPECT_TRUE(near(q.at(40, 40), {0, 255, 0}, 2));
 }
 
+TEST_F(WindowTest, TheFirstFrameOfASceneShowsItsOwnPicturesAndNothingOfTheProgramsBuiltBeforeIt) {
+  // A yellow cube in the middle, seen by a camera that clears only depth: where nothing is drawn
+  // the window keeps what it had (black). With a software renderer the scene is first drawn small
+  // in a corner with grey stand-ins for its pictures; none of that may show.
+  const unsigned char yellow[4 * 4 * 3] = {255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255,
+                                           255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255,
+                                           0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0};
+  ASSERT_TRUE(stbi_write_png((dir / "assets/Textures/yellow.png").c_str(), 4, 4, 3, yellow, 12));
+  const char* scene = R"({ "objects": [
+    { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
+      "components": [ { "type": "Camera", "fieldOfView": 60, "clearFlags": "depth" } ] },
+    { "name": "cube", "position": [0, 0, 0], "scale": [2, 2, 2],
+      "components": [ { "type": "MeshRenderer", "mesh": "Meshes/cube", "texture": "Textures/yellow" } ] } ] })";
+  kg::loadSceneText(scene, "window.json", f.scene);
+  const Picture p = frame("first");
+  const glm::ivec3 centre = p.at(135, 240);
+  EXPECT_GT(centre.r, 120) << "the cube shows its yellow picture, not a grey stand-in";
+  EXPECT_GT(centre.g, 120);
+  EXPECT_LT(centre.b, 40);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_TRUE(near(p.at(x, y), {0, 0, 0}, 0)) << "at " << x << ", " << y;
+}
+
 TEST_F(WindowTest, PicturesOfHiddenElementsAreReadyBeforeTheyFirstShow) {
   // The badge starts hidden; its picture is decoded and uploaded in the frames before it shows,
   // so it still shows after its file is gone (read only when first drawn, it would be magenta).
@@ -586,6 +609,8 @@ TEST_F(WindowTest, MirrorFloorsBlendInTheTextureTheirListenerRenders) {
   probe.camera = behind.camera = &probeCamera;
   probe.texture = behind.texture = texture;
 
+  frame("first");  // a software renderer's first frame of a scene also draws it small beforehand
+  probe.calls = behind.calls = 0;
   const Picture p = frame("mirror");
   EXPECT_EQ(probe.calls, 1) << "once for the one camera that draws it";
   EXPECT_EQ(behind.calls, 0) << "not for a camera that does not see it";
