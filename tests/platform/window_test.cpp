@@ -20,7 +20,9 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/gl/GlCommon.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/PictureLoader.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
 #include "platform/scene/GameObject.h"
@@ -247,6 +249,46 @@ TEST_F(WindowTest, DrawsTheSceneAndTheInterfaceIntoTheScreenshot) {
   const Picture q = frame("second");
   EXPECT_TRUE(near(q.at(135, 240), {26, 26, 51}, 2));
   EXPECT_TRUE(near(q.at(40, 40), {0, 255, 0}, 2));
+}
+
+TEST_F(WindowTest, AnOpaquePicturePackedAheadIsOnTheGpuAsTheDriverWouldHaveMadeIt) {
+  // 5 x 3 pixels without alpha, with channel values either side of each 5- and 6-bit step.
+  std::vector<unsigned char> rgb;
+  const unsigned char values[] = {0, 3, 4, 7, 8, 127, 128, 131, 132, 200, 251, 252, 255, 1, 250};
+  for (int i = 0; i < 15; ++i) rgb.insert(rgb.end(), {values[i], values[(i + 5) % 15], values[(i + 11) % 15]});
+  const std::string file = (dir / "assets/Textures/opaque.png").string();
+  ASSERT_TRUE(stbi_write_png(file.c_str(), 5, 3, 3, rgb.data(), 5 * 3));
+  const kg::gl::Picture picture = kg::gl::decodePicture(file);
+  ASSERT_TRUE(picture.error.empty()) << picture.error;
+  EXPECT_TRUE(picture.packed);
+  ASSERT_EQ(picture.levels.size(), 3u);  // 5 x 3, 2 x 1, 1 x 1
+  EXPECT_EQ(picture.levels[0].size(), 5u * 3u * 2u) << "two bytes a pixel";
+
+  // The same picture at 8 bits a channel, converted by the driver as it takes it.
+  std::vector<unsigned char> rgba;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+  kg::gl::Texture packed = kg::gl::uploadPicture(picture);
+  kg::gl::Texture converted = kg::gl::uploadRgba(rgba.data(), 5, 3, false);
+  auto levelOf = [](const kg::gl::Texture& t, int level, int pixels) {
+    std::vector<unsigned short> out(static_cast<std::size_t>(pixels));
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, out.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return out;
+  };
+  const int pixels[] = {15, 2, 1};
+  for (int level = 0; level < 3; ++level)
+    EXPECT_EQ(levelOf(packed, level, pixels[level]), levelOf(converted, level, pixels[level])) << "level " << level;
+  EXPECT_EQ(kg::gl::textureBytes(packed), kg::gl::textureBytes(converted));
+  GLint red = 0, green = 0;
+  glBindTexture(GL_TEXTURE_2D, packed.name);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &red);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_GREEN_SIZE, &green);
+  EXPECT_EQ(red, 5) << "kept at 16 bits a pixel";
+  EXPECT_EQ(green, 6);
+  kg::gl::deleteTexture(packed);
+  kg::gl::deleteTexture(converted);
 }
 
 TEST_F(WindowTest, TheFirstFrameOfASceneShowsItsOwnPicturesAndNothingOfTheProgramsBuiltBeforeIt) {

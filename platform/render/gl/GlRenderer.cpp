@@ -327,7 +327,7 @@ const gl::Texture& GlRenderer::Impl::storeTexture(const std::string& path, const
                                                   gl::Picture& picture) {
   gl::Texture t;  // stays empty (drawn magenta) when the picture is missing or unreadable
   if (picture.error.empty()) {
-    t = gl::uploadLevels(picture.levels, picture.width, picture.height, picture.hasAlpha);
+    t = gl::uploadPicture(picture);
     if (!t.name) warnOnce(path, "texture " + file + " cannot be uploaded");
   } else {
     warnOnce(path, picture.error);
