@@ -105,10 +105,19 @@ Texture uploadLevelsAs(const std::vector<std::vector<unsigned char>>& levels, in
   glPixelStorei(GL_UNPACK_ALIGNMENT, packed ? 2 : 4);
   // Every level given: the driver's own mipmap generation draws each level, and a software
   // driver compiles a program for that on first use (tens of milliseconds).
+  // Storage for exactly these levels, made once, then filled.
+  static const bool storage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+  const auto count = static_cast<GLsizei>(levels.size());
+  if (storage) glTexStorage2D(GL_TEXTURE_2D, count, pictureFormat(hasAlpha), width, height);
   int w = width, h = height;
   for (std::size_t level = 0; level < levels.size(); ++level) {
-    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(pictureFormat(hasAlpha)), w, h, 0,
-                 packed ? GL_RGB : GL_RGBA, packed ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE, levels[level].data());
+    const GLenum format = packed ? GL_RGB : GL_RGBA, type = packed ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE;
+    if (storage) {
+      glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h, format, type, levels[level].data());
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(pictureFormat(hasAlpha)), w, h, 0,
+                   format, type, levels[level].data());
+    }
     w = std::max(1, w / 2);
     h = std::max(1, h / 2);
   }
