@@ -541,8 +541,10 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
   if (&scene != m.preloadedScene || scene.name() != m.preloadedSceneName) {
     m.preloadedScene = &scene;
     m.preloadedSceneName = scene.name();
-    m.preloadTextures(scene);
     m.warmUpDue = m.software;
+    // With a warm-up this frame, its pictures are read after it, not while it compiles.
+    m.preloadAfterWarmUp = m.warmUpDue && anyOnScreen;
+    if (!m.preloadAfterWarmUp) m.preloadTextures(scene);
   }
   m.meshDraws = 0;
   // At a lower scale the screen's cameras draw into a smaller picture of their own, stretched
@@ -559,6 +561,8 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
     probe::Scope p("3D warm-up", true);
     m.warmUpScene(cameras, framebuffer);
     m.meshDraws = 0;  // what the frame itself draws
+    if (m.preloadAfterWarmUp) m.preloadTextures(scene);
+    m.preloadAfterWarmUp = false;
   }
   for (Camera* c : cameras) {
     probe::Scope p(c->targetTexture() != 0 ? "3D to texture" : "3D", true);

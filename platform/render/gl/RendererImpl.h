@@ -226,6 +226,7 @@ struct GlRenderer::Impl {
   bool software = false;  // drawn by a software renderer
   bool warmingUp = false;
   bool warmUpDue = false;
+  bool preloadAfterWarmUp = false;
   std::unordered_map<int, gl::Texture> standIns;  // requested by readyTexture, not taken yet
   const Scene* preloadedScene = nullptr;
   std::string preloadedSceneName;
