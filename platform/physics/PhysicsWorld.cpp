@@ -92,7 +92,13 @@ struct WorldImpl::Event {
 };
 
 WorldImpl::WorldImpl(PhysicsWorld& facade) : facade_(&facade) {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet sets aside room for 4096 contact manifolds and as many pair algorithms (7 MiB); the
+  // lane has a few hundred pairs at most, and past the pools Bullet takes what it needs from the
+  // heap, with the same results.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<SolidDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();

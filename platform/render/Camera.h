@@ -71,7 +71,8 @@ void prepareTexts(GameObject& root);
 /// renderers: told once per camera pass in which one of them is in view (and its layer in the
 /// camera's mask), before that pass draws anything, while the component is enabled and its
 /// object active. The lane mirror renders its reflection here; rendering another camera from
-/// here is allowed.
+/// here is allowed. On a software renderer the first frame of a scene has extra passes, drawn
+/// small before the real ones so the renderer builds its programs ahead (GlRenderer).
 class RenderObjectListener {
  public:
   virtual ~RenderObjectListener() = default;

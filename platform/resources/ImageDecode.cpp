@@ -100,6 +100,22 @@ bool imageFileSize(const std::string& file, int& width, int& height) {
   return imageHeaderSize(head.data(), got, width, height);
 }
 
+bool imageFileShape(const std::string& file, int& width, int& height, bool& hasAlpha) {
+  if (!imageFileSize(file, width, height)) return false;
+  hasAlpha = false;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return false;
+  unsigned char head[26] = {};
+  const std::size_t got = std::fread(head, 1, sizeof head, f);
+  std::fclose(f);
+  int w = 0, h = 0;
+  if (got == sizeof head && pngSize(head, got, w, h)) {
+    const unsigned char colourType = head[25];
+    hasAlpha = colourType == 3 || colourType == 4 || colourType == 6;
+  }
+  return true;
+}
+
 bool isLargePicture(const std::string& file) {
   int w = 0, h = 0;
   return imageFileSize(file, w, h) && static_cast<long>(w) * static_cast<long>(h) >= kLargePicturePixels;

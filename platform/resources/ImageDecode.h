@@ -42,6 +42,10 @@ bool imageHeaderSize(const unsigned char* bytes, std::size_t size, int& width, i
 /// The same from the start of a file, without decoding it; false when it cannot be read.
 bool imageFileSize(const std::string& file, int& width, int& height);
 
+/// Width, height and whether it may have alpha, from a file's header: a PNG with an alpha channel
+/// or a palette (which may hold transparent entries); never a JPEG. False when it cannot be read.
+bool imageFileShape(const std::string& file, int& width, int& height, bool& hasAlpha);
+
 /// Pictures of at least this many pixels (512 x 512, a megabyte and more on the GPU) are large:
 /// they are kept on the GPU only while something shows them, and loaded when that first happens
 /// unless the scene shows them from its start (small ones are loaded with their scene and kept).

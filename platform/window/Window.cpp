@@ -22,6 +22,7 @@
 
 #include "platform/core/FrameProbe.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/input/Input.h"
 #include "platform/render/gl/GlCommon.h"
 #include "platform/render/RenderScale.h"
@@ -56,6 +57,10 @@ void keepGraphicsDriversLoaded() {
       nullptr);
 #endif
 }
+
+// How often, in frames, the window hands back the code generator's pages (releaseCompilerCode)
+// with a software renderer: what building a new program mapped goes back soon after.
+constexpr long kCompilerReleaseFrames = 30;
 
 // Mesa's software renderer draws with worker threads named "llvmpipe-N", made with the
 // context. The system tends to wake them on the processor of the thread that woke them and
@@ -111,6 +116,8 @@ struct Window::Impl {
   RenderScale adaptiveScale;
   std::function<double()> frameTimes;
   std::vector<int> rendererThreads;  // the processor of each software-renderer thread
+  bool softwareRenderer = false;
+  long framesShown = 0;
 
   // Without multisampling every frame is drawn straight into the window's own buffers. With
   // it, into an offscreen multisampled picture, resolved into the plain picture that is shown
@@ -337,6 +344,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0) logDebug(std::string("swap interval: ") + SDL_GetError());
 
   keepGraphicsDriversLoaded();
+  m.softwareRenderer = gl::softwareRenderer();
+  // Loading the driver ran its code generator's set-up code, once; the programs built next run
+  // other parts of it.
+  if (m.softwareRenderer) releaseCompilerCode();
   GLint maxSamples = 0;
   glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
   // Smooth edges wherever the context offers multisampling. Software renderers pay for every
@@ -370,7 +381,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options) {
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   SDL_GL_SwapWindow(m.window);
-  if (options.spreadRendererThreads && gl::softwareRenderer()) {
+  if (m.softwareRenderer) releaseCompilerCode();  // what the first programs and the warm-up ran
+  if (options.spreadRendererThreads && m.softwareRenderer) {
     m.rendererThreads = spreadRendererThreads();
     std::string where;
     for (int processor : m.rendererThreads) where += (where.empty() ? "" : ", ") + std::to_string(processor);
@@ -502,6 +514,8 @@ void Window::present(Scene& scene) {
     probe::Scope p("drawFrame", true);
     m.renderer->drawFrame(scene, m.direct ? 0 : m.samples > 0 ? m.msFramebuffer : m.framebuffer, width, height);
   }
+  // The programs a frame needed are built by the end of it.
+  if (m.softwareRenderer && ++m.framesShown % kCompilerReleaseFrames == 0) releaseCompilerCode();
 
   probe::Scope pb("resolve+blit", true);
   if (m.direct) {

@@ -10,6 +10,15 @@
 #include "platform/render/gl/PictureLoader.h"
 #include "platform/window/PngWriter.h"
 
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb/stb_image_write.h>
+#pragma GCC diagnostic pop
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -17,11 +26,14 @@ namespace fs = std::filesystem;
 TEST(PictureLoader, DecodesAheadWhatDecodingOnTheSpotGives) {
   const fs::path dir = fs::temp_directory_path() / ("keglaro-pictures-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  // 3 x 2 pixels, each its own colour; rows given bottom first.
+  // 3 x 2 pixels, each its own colour, see-through (kept at 8 bits a channel); rows given bottom
+  // first.
   std::vector<unsigned char> px;
-  for (int i = 0; i < 6; ++i) px.insert(px.end(), {static_cast<unsigned char>(40 * i), 7, 200, 255});
+  for (int i = 0; i < 6; ++i) px.insert(px.end(), {static_cast<unsigned char>(40 * i), 7, 200, 128});
   const std::string file = (dir / "a.png").string();
-  ASSERT_TRUE(kg::writePngBottomUp(file, px.data(), 3, 2));
+  stbi_flip_vertically_on_write(1);
+  ASSERT_TRUE(stbi_write_png(file.c_str(), 3, 2, 4, px.data(), 3 * 4));
+  stbi_flip_vertically_on_write(0);
 
   kg::gl::PictureLoader loader;
   loader.request("Textures/a", file);
@@ -38,7 +50,7 @@ TEST(PictureLoader, DecodesAheadWhatDecodingOnTheSpotGives) {
   // The bottom row first, as given, then the smaller level made from the 2 x 2 at the left.
   ASSERT_EQ(ahead.levels.size(), 2u);
   EXPECT_EQ(ahead.levels[0], px);
-  EXPECT_EQ(ahead.levels[1], (std::vector<unsigned char>{(0 + 40 + 120 + 160 + 2) / 4, 7, 200, 255}));
+  EXPECT_EQ(ahead.levels[1], (std::vector<unsigned char>{(0 + 40 + 120 + 160 + 2) / 4, 7, 200, 128}));
 
   kg::gl::Picture missing;
   ASSERT_TRUE(loader.take("Textures/missing", missing));

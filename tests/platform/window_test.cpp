@@ -20,7 +20,9 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/gl/GlCommon.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/render/gl/PictureLoader.h"
 #include "platform/resources/Resources.h"
 #include "platform/resources/SceneLoader.h"
 #include "platform/scene/GameObject.h"
@@ -247,6 +249,69 @@ TEST_F(WindowTest, DrawsTheSceneAndTheInterfaceIntoTheScreenshot) {
   const Picture q = frame("second");
   EXPECT_TRUE(near(q.at(135, 240), {26, 26, 51}, 2));
   EXPECT_TRUE(near(q.at(40, 40), {0, 255, 0}, 2));
+}
+
+TEST_F(WindowTest, AnOpaquePicturePackedAheadIsOnTheGpuAsTheDriverWouldHaveMadeIt) {
+  // 5 x 3 pixels without alpha, with channel values either side of each 5- and 6-bit step.
+  std::vector<unsigned char> rgb;
+  const unsigned char values[] = {0, 3, 4, 7, 8, 127, 128, 131, 132, 200, 251, 252, 255, 1, 250};
+  for (int i = 0; i < 15; ++i) rgb.insert(rgb.end(), {values[i], values[(i + 5) % 15], values[(i + 11) % 15]});
+  const std::string file = (dir / "assets/Textures/opaque.png").string();
+  ASSERT_TRUE(stbi_write_png(file.c_str(), 5, 3, 3, rgb.data(), 5 * 3));
+  const kg::gl::Picture picture = kg::gl::decodePicture(file);
+  ASSERT_TRUE(picture.error.empty()) << picture.error;
+  EXPECT_TRUE(picture.packed);
+  ASSERT_EQ(picture.levels.size(), 3u);  // 5 x 3, 2 x 1, 1 x 1
+  EXPECT_EQ(picture.levels[0].size(), 5u * 3u * 2u) << "two bytes a pixel";
+
+  // The same picture at 8 bits a channel, converted by the driver as it takes it.
+  std::vector<unsigned char> rgba;
+  for (std::size_t i = 0; i < rgb.size(); i += 3) rgba.insert(rgba.end(), {rgb[i], rgb[i + 1], rgb[i + 2], 255});
+  kg::gl::Texture packed = kg::gl::uploadPicture(picture);
+  kg::gl::Texture converted = kg::gl::uploadRgba(rgba.data(), 5, 3, false);
+  auto levelOf = [](const kg::gl::Texture& t, int level, int pixels) {
+    std::vector<unsigned short> out(static_cast<std::size_t>(pixels));
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 2);
+    glGetTexImage(GL_TEXTURE_2D, level, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, out.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return out;
+  };
+  const int pixels[] = {15, 2, 1};
+  for (int level = 0; level < 3; ++level)
+    EXPECT_EQ(levelOf(packed, level, pixels[level]), levelOf(converted, level, pixels[level])) << "level " << level;
+  EXPECT_EQ(kg::gl::textureBytes(packed), kg::gl::textureBytes(converted));
+  GLint red = 0, green = 0;
+  glBindTexture(GL_TEXTURE_2D, packed.name);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &red);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_GREEN_SIZE, &green);
+  EXPECT_EQ(red, 5) << "kept at 16 bits a pixel";
+  EXPECT_EQ(green, 6);
+  kg::gl::deleteTexture(packed);
+  kg::gl::deleteTexture(converted);
+}
+
+TEST_F(WindowTest, TheFirstFrameOfASceneShowsItsOwnPicturesAndNothingOfTheProgramsBuiltBeforeIt) {
+  // A yellow cube in the middle, seen by a camera that clears only depth: where nothing is drawn
+  // the window keeps what it had (black). With a software renderer the scene is first drawn small
+  // in a corner with grey stand-ins for its pictures; none of that may show.
+  const unsigned char yellow[4 * 4 * 3] = {255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255,
+                                           255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255,
+                                           0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0, 255, 255, 0};
+  ASSERT_TRUE(stbi_write_png((dir / "assets/Textures/yellow.png").c_str(), 4, 4, 3, yellow, 12));
+  const char* scene = R"({ "objects": [
+    { "name": "Main Camera", "tag": "MainCamera", "position": [0, 0, -5],
+      "components": [ { "type": "Camera", "fieldOfView": 60, "clearFlags": "depth" } ] },
+    { "name": "cube", "position": [0, 0, 0], "scale": [2, 2, 2],
+      "components": [ { "type": "MeshRenderer", "mesh": "Meshes/cube", "texture": "Textures/yellow" } ] } ] })";
+  kg::loadSceneText(scene, "window.json", f.scene);
+  const Picture p = frame("first");
+  const glm::ivec3 centre = p.at(135, 240);
+  EXPECT_GT(centre.r, 120) << "the cube shows its yellow picture, not a grey stand-in";
+  EXPECT_GT(centre.g, 120);
+  EXPECT_LT(centre.b, 40);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_TRUE(near(p.at(x, y), {0, 0, 0}, 0)) << "at " << x << ", " << y;
 }
 
 TEST_F(WindowTest, PicturesOfHiddenElementsAreReadyBeforeTheyFirstShow) {
@@ -586,6 +651,8 @@ TEST_F(WindowTest, MirrorFloorsBlendInTheTextureTheirListenerRenders) {
   probe.camera = behind.camera = &probeCamera;
   probe.texture = behind.texture = texture;
 
+  frame("first");  // a software renderer's first frame of a scene also draws it small beforehand
+  probe.calls = behind.calls = 0;
   const Picture p = frame("mirror");
   EXPECT_EQ(probe.calls, 1) << "once for the one camera that draws it";
   EXPECT_EQ(behind.calls, 0) << "not for a camera that does not see it";

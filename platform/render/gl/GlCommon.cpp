@@ -90,7 +90,10 @@ void deleteMesh(Mesh& m) {
   m = Mesh{};
 }
 
-Texture uploadLevels(const std::vector<std::vector<unsigned char>>& levels, int width, int height, bool hasAlpha) {
+namespace {
+
+Texture uploadLevelsAs(const std::vector<std::vector<unsigned char>>& levels, int width, int height, bool hasAlpha,
+                       bool packed) {
   Texture t;
   t.width = width;
   t.height = height;
@@ -99,21 +102,40 @@ Texture uploadLevels(const std::vector<std::vector<unsigned char>>& levels, int 
   if (levels.empty()) return t;
   glGenTextures(1, &t.name);
   glBindTexture(GL_TEXTURE_2D, t.name);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, packed ? 2 : 4);
   // Every level given: the driver's own mipmap generation draws each level, and a software
   // driver compiles a program for that on first use (tens of milliseconds).
+  // Storage for exactly these levels, made once, then filled.
+  static const bool storage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
+  const auto count = static_cast<GLsizei>(levels.size());
+  if (storage) glTexStorage2D(GL_TEXTURE_2D, count, pictureFormat(hasAlpha), width, height);
   int w = width, h = height;
   for (std::size_t level = 0; level < levels.size(); ++level) {
-    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(pictureFormat(hasAlpha)), w, h, 0,
-                 GL_RGBA, GL_UNSIGNED_BYTE,
-                 levels[level].data());
+    const GLenum format = packed ? GL_RGB : GL_RGBA, type = packed ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE;
+    if (storage) {
+      glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h, format, type, levels[level].data());
+    } else {
+      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), static_cast<GLint>(pictureFormat(hasAlpha)), w, h, 0,
+                   format, type, levels[level].data());
+    }
     w = std::max(1, w / 2);
     h = std::max(1, h / 2);
   }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size()) - 1);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t.mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   return t;
+}
+
+}  // namespace
+
+Texture uploadLevels(const std::vector<std::vector<unsigned char>>& levels, int width, int height, bool hasAlpha) {
+  return uploadLevelsAs(levels, width, height, hasAlpha, false);
+}
+
+Texture uploadPicture(const Picture& picture) {
+  return uploadLevelsAs(picture.levels, picture.width, picture.height, picture.hasAlpha, picture.packed);
 }
 
 Texture renderTarget(int width, int height, GLenum depthFormat) {

@@ -71,6 +71,11 @@ Texture renderTarget(int width, int height, GLenum depthFormat);
 /// the caller may free them at once.
 Texture uploadLevels(const std::vector<std::vector<unsigned char>>& levels, int width, int height, bool hasAlpha);
 
+struct Picture;
+/// Uploads a decoded picture's levels (RGBA8, or packed to 16 bits a pixel); the caller may free
+/// them at once.
+Texture uploadPicture(const Picture& picture);
+
 /// The format a picture is kept in on the GPU: 16 bits a pixel (5, 6 and 5 bits of red, green and
 /// blue) for a picture without alpha, 8 bits a channel otherwise.
 GLenum pictureFormat(bool hasAlpha);

@@ -246,7 +246,7 @@ GlRenderer::Impl::Impl(Lighting& l)
   // the graphics card does it for free. Where the processor draws, a picture is filtered from
   // its nearest mipmap level instead of blending two: a third less work for every textured
   // pixel, and the same picture to the eye (the levels of a board or a wall hardly differ).
-  const bool software = gl::softwareRenderer();
+  software = gl::softwareRenderer();
   const bool anisotropic = !software && (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") ||
                                          epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"));
   const GLenum mipmapFilter = software ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR;
@@ -278,6 +278,7 @@ GlRenderer::Impl::~Impl() {
   for (auto& [path, t] : resourceTextures) gl::deleteTexture(t.texture);
   for (auto& [path, t] : pendingTextures) gl::deleteTexture(t);
   for (auto& [id, t] : runtimeTextures) gl::deleteTexture(t);
+  for (auto& [key, t] : standIns) gl::deleteTexture(t);
   for (auto& [path, m] : meshes) gl::deleteMesh(m);
   for (gl::Texture* t : {&white, &black, &magenta, &softDot, &sceneBuffer}) gl::deleteTexture(*t);
   gl::deleteMesh(cube);
@@ -314,6 +315,7 @@ const gl::Texture& GlRenderer::Impl::resourceTexture(const Resources* resources,
     resourceTextures.emplace(path, ResourceTexture{gl::Texture{}, frameNumber});
     return magenta;
   }
+  if (warmingUp) return standIn(file);
   // Decoded ahead on the worker (waited for if it is not done yet), or here and now.
   probe::Scope p("texture load on first draw", true);
   gl::Picture picture;
@@ -340,7 +342,7 @@ const gl::Texture& GlRenderer::Impl::storeTexture(const std::string& path, const
                                                   gl::Picture& picture) {
   gl::Texture t;  // stays empty (drawn magenta) when the picture is missing or unreadable
   if (picture.error.empty()) {
-    t = gl::uploadLevels(picture.levels, picture.width, picture.height, picture.hasAlpha);
+    t = gl::uploadPicture(picture);
     if (!t.name) warnOnce(path, "texture " + file + " cannot be uploaded");
   } else {
     warnOnce(path, picture.error);
@@ -412,6 +414,57 @@ void GlRenderer::Impl::preloadTextures(Scene& scene) {
     if (file.empty() || (!shown && isLargePicture(file))) return;
     pictures.request(path, file);
   });
+}
+
+void GlRenderer::Impl::warmUpScene(const std::vector<Camera*>& cameras, GLuint windowFramebuffer) {
+  const GLuint framebuffer = screenFramebuffer;
+  const int width = screenWidth, height = screenHeight;
+  // The same shape, a 32nd of the size: drawing it costs next to nothing but the compiling.
+  const int w = std::max(1, width / 32), h = std::max(1, height / 32);
+  // Into the window and into a picture like the scene's own at a lower scale, whichever this
+  // frame draws into: the scale changes as the game runs.
+  gl::Texture scaled = gl::renderTarget(w, h, GL_DEPTH24_STENCIL8);
+  warmingUp = true;
+  std::vector<GLuint> targets{windowFramebuffer};
+  if (scaled.framebuffer) targets.push_back(scaled.framebuffer);
+  for (GLuint target : targets) {
+    screenFramebuffer = target;
+    screenWidth = w;
+    screenHeight = h;
+    for (Camera* c : cameras) renderCamera(*c);
+  }
+  warmingUp = false;
+  screenFramebuffer = framebuffer;
+  screenWidth = width;
+  screenHeight = height;
+  gl::deleteTexture(scaled);
+  // Nothing of it stays on screen for a camera that does not clear.
+  glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(0, 0, w, h);
+  glDepthMask(GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFinish();  // the variants are compiled as the draws run
+  releaseCompilerCode();
+  releaseFreedMemory();
+}
+
+const gl::Texture& GlRenderer::Impl::standIn(const std::string& file) {
+  int w = 0, h = 0;
+  bool alpha = true;
+  if (!imageFileShape(file, w, h, alpha)) return magenta;
+  auto pot = [](int n) { return n > 0 && (n & (n - 1)) == 0; };
+  const int key = (alpha ? 1 : 0) | (pot(w) ? 2 : 0) | (pot(h) ? 4 : 0);
+  auto it = standIns.find(key);
+  if (it == standIns.end()) {
+    const int sw = pot(w) ? 4 : 3, sh = pot(h) ? 4 : 3;
+    std::vector<unsigned char> px(static_cast<std::size_t>(sw * sh * 4), 128);
+    it = standIns.emplace(key, gl::uploadRgba(px.data(), sw, sh, alpha)).first;
+  }
+  return it->second;
 }
 
 void GlRenderer::Impl::uploadReadyTexture() {
@@ -503,7 +556,10 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
   if (&scene != m.preloadedScene || scene.name() != m.preloadedSceneName) {
     m.preloadedScene = &scene;
     m.preloadedSceneName = scene.name();
-    m.preloadTextures(scene);
+    m.warmUpDue = m.software;
+    // With a warm-up this frame, its pictures are read after it, not while it compiles.
+    m.preloadAfterWarmUp = m.warmUpDue && anyOnScreen;
+    if (!m.preloadAfterWarmUp) m.preloadTextures(scene);
   }
   m.meshDraws = 0;
   // At a lower scale the screen's cameras draw into a smaller picture of their own, stretched
@@ -514,6 +570,14 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
     m.screenFramebuffer = m.sceneBuffer.framebuffer;
     m.screenWidth = m.sceneBuffer.width;
     m.screenHeight = m.sceneBuffer.height;
+  }
+  if (m.warmUpDue && anyOnScreen) {
+    m.warmUpDue = false;
+    probe::Scope p("3D warm-up", true);
+    m.warmUpScene(cameras, framebuffer);
+    m.meshDraws = 0;  // what the frame itself draws
+    if (m.preloadAfterWarmUp) m.preloadTextures(scene);
+    m.preloadAfterWarmUp = false;
   }
   for (Camera* c : cameras) {
     probe::Scope p(c->targetTexture() != 0 ? "3D to texture" : "3D", true);

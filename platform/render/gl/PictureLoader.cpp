@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <optional>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/resources/ImageDecode.h"
@@ -27,6 +28,37 @@ std::vector<std::vector<unsigned char>> pictureLevels(const unsigned char* rgba,
   return levels;
 }
 
+namespace {
+
+// Each channel to the nearest of its fewer steps, as the driver converts a picture it is given at
+// 8 bits a channel.
+unsigned narrow(unsigned value, unsigned steps) { return (value * steps + 127) / 255; }
+
+std::vector<unsigned char> pack565(const std::vector<unsigned char>& rgba) {
+  std::vector<unsigned char> out(rgba.size() / 2);
+  for (std::size_t i = 0, o = 0; i + 3 < rgba.size(); i += 4, o += 2) {
+    const auto v =
+        static_cast<std::uint16_t>((narrow(rgba[i], 31) << 11) | (narrow(rgba[i + 1], 63) << 5) | narrow(rgba[i + 2], 31));
+    std::memcpy(out.data() + o, &v, 2);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<unsigned char>> packedPictureLevels(std::vector<unsigned char>&& rgba, int width, int height) {
+  std::vector<std::vector<unsigned char>> levels;
+  std::vector<unsigned char> level = std::move(rgba);
+  for (int w = width, h = height;;) {
+    levels.push_back(pack565(level));
+    if (w == 1 && h == 1) break;
+    level = halvePixels(level.data(), w, h, 4);
+    w = w > 1 ? w / 2 : 1;
+    h = h > 1 ? h / 2 : 1;
+  }
+  return levels;
+}
+
 Picture decodePicture(const std::string& file) {
   Picture p;
   DecodedImage image;
@@ -38,7 +70,22 @@ Picture decodePicture(const std::string& file) {
   p.width = image.width;
   p.height = image.height;
   p.hasAlpha = image.hasAlpha;
-  p.levels = pictureLevels(image.rgba.data(), image.width, image.height);
+  if (p.hasAlpha) {
+    p.levels = pictureLevels(image.rgba.data(), image.width, image.height);
+    return p;
+  }
+  // Turned bottom row first where it lies, and packed level by level.
+  const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+  std::vector<unsigned char> swap(row);
+  for (int y = 0, z = image.height - 1; y < z; ++y, --z) {
+    unsigned char* a = image.rgba.data() + row * static_cast<std::size_t>(y);
+    unsigned char* b = image.rgba.data() + row * static_cast<std::size_t>(z);
+    std::memcpy(swap.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, swap.data(), row);
+  }
+  p.packed = true;
+  p.levels = packedPictureLevels(std::move(image.rgba), image.width, image.height);
   return p;
 }
 

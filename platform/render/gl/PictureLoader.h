@@ -16,14 +16,17 @@ struct SDL_Thread;
 
 namespace kg::gl {
 
-/// A decoded picture: RGBA8 levels, the full size first and then each mipmap level down to
-/// 1 x 1, every level's bottom row first (as the renderer samples it). `error` is set when it
+/// A decoded picture: its levels, the full size first and then each mipmap level down to 1 x 1,
+/// every level's bottom row first (as the renderer samples it), in the format the GPU keeps it
+/// in: RGBA8 with alpha; without, `packed` 16-bit pixels of 5, 6 and 5 bits of red, green and
+/// blue (red in the high bits), each the nearest step to its 8-bit value, as the driver makes them. `error` is set when it
 /// could not be read.
 struct Picture {
   std::vector<std::vector<unsigned char>> levels;
   int width = 0;
   int height = 0;
   bool hasAlpha = true;
+  bool packed = false;
   std::string error;
 };
 
@@ -32,6 +35,10 @@ Picture decodePicture(const std::string& file);
 
 /// The levels of RGBA8 pixels whose first row is the top of the picture.
 std::vector<std::vector<unsigned char>> pictureLevels(const unsigned char* rgba, int width, int height);
+/// The same for an opaque picture, each level packed to 16 bits a pixel once the next smaller one
+/// is made from it: the picture at 8 bits a channel is in memory only once, the levels at half that.
+/// `rgba` holds the pixels bottom row first and is used up.
+std::vector<std::vector<unsigned char>> packedPictureLevels(std::vector<unsigned char>&& rgba, int width, int height);
 
 /// Decodes requested files one after another on its own thread (started on the first request;
 /// an SDL thread, so SDL frees what it keeps for the thread, such as its error text, when the

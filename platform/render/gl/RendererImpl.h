@@ -214,7 +214,23 @@ struct GlRenderer::Impl {
   void uploadReadyTexture();
   const gl::Texture& storeTexture(const std::string& path, const std::string& file, gl::Picture& picture);
   gl::PictureLoader pictures;
-  std::unordered_set<std::string> onDemandPictures;  // requested by readyTexture, not taken yet
+  std::unordered_set<std::string> onDemandPictures;
+
+  // --- the programs a scene draws with, built before its pictures (GlRenderer.cpp) ---
+  /// On a software renderer, every program variant a frame needs is compiled as it is first drawn,
+  /// and the compiler's code and work memory come on top of the pictures loaded in that frame. So
+  /// the first frame of a scene draws its cameras beforehand at a 32nd of the size, into a corner
+  /// of the window and into a small picture like the scene's own at a lower scale, with stand-ins
+  /// for the pictures not loaded yet; the compiler's code is handed back before the pictures come.
+  void warmUpScene(const std::vector<Camera*>& cameras, GLuint windowFramebuffer);
+  /// A tiny mipmapped texture in the format, and with the power-of-two sides or not, that `file`
+  /// would have (what the software renderer's variants are chosen by).
+  const gl::Texture& standIn(const std::string& file);
+  bool software = false;  // drawn by a software renderer
+  bool warmingUp = false;
+  bool warmUpDue = false;
+  bool preloadAfterWarmUp = false;
+  std::unordered_map<int, gl::Texture> standIns;  // requested by readyTexture, not taken yet
   const Scene* preloadedScene = nullptr;
   std::string preloadedSceneName;
 };
