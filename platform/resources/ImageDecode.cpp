@@ -86,33 +86,40 @@ bool imageHeaderSize(const unsigned char* bytes, std::size_t size, int& width, i
   return pngSize(bytes, size, width, height) || jpegSize(bytes, size, width, height);
 }
 
-bool imageFileSize(const std::string& file, int& width, int& height) {
-  // A JPEG's frame header may come after its metadata: the first 64 KiB hold it in practice.
+namespace {
+
+// The start of a file that holds its size: a PNG's first 32 bytes, or, as a JPEG's frame header
+// may come after its metadata, the first 64 KiB (which hold it in practice). Empty when the file
+// cannot be read.
+std::vector<unsigned char> fileHead(const std::string& file) {
   std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return false;
+  if (!f) return {};
   std::vector<unsigned char> head(32);
   std::size_t got = std::fread(head.data(), 1, head.size(), f);
-  if (!pngSize(head.data(), got, width, height)) {
+  int w = 0, h = 0;
+  if (!pngSize(head.data(), got, w, h)) {
     head.resize(64 * 1024);
     got += std::fread(head.data() + got, 1, head.size() - got, f);
   }
   std::fclose(f);
-  return imageHeaderSize(head.data(), got, width, height);
+  head.resize(got);
+  return head;
+}
+
+}  // namespace
+
+bool imageFileSize(const std::string& file, int& width, int& height) {
+  const std::vector<unsigned char> head = fileHead(file);
+  return imageHeaderSize(head.data(), head.size(), width, height);
 }
 
 bool imageFileShape(const std::string& file, int& width, int& height, bool& hasAlpha) {
-  if (!imageFileSize(file, width, height)) return false;
-  hasAlpha = false;
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return false;
-  unsigned char head[26] = {};
-  const std::size_t got = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
+  const std::vector<unsigned char> head = fileHead(file);
+  if (!imageHeaderSize(head.data(), head.size(), width, height)) return false;
+  // A PNG's colour type (in its header chunk): palette, grey with alpha, or colour with alpha.
   int w = 0, h = 0;
-  if (got == sizeof head && pngSize(head, got, w, h)) {
-    const unsigned char colourType = head[25];
-    hasAlpha = colourType == 3 || colourType == 4 || colourType == 6;
-  }
+  hasAlpha = head.size() >= 26 && pngSize(head.data(), head.size(), w, h) &&
+             (head[25] == 3 || head[25] == 4 || head[25] == 6);
   return true;
 }
 

@@ -109,9 +109,9 @@ Texture uploadLevelsAs(const std::vector<std::vector<unsigned char>>& levels, in
   static const bool storage = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_texture_storage");
   const auto count = static_cast<GLsizei>(levels.size());
   if (storage) glTexStorage2D(GL_TEXTURE_2D, count, pictureFormat(hasAlpha), width, height);
+  const GLenum format = packed ? GL_RGB : GL_RGBA, type = packed ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE;
   int w = width, h = height;
   for (std::size_t level = 0; level < levels.size(); ++level) {
-    const GLenum format = packed ? GL_RGB : GL_RGBA, type = packed ? GL_UNSIGNED_SHORT_5_6_5 : GL_UNSIGNED_BYTE;
     if (storage) {
       glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), 0, 0, w, h, format, type, levels[level].data());
     } else {

@@ -553,13 +553,14 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
+  bool preloadAfterWarmUp = false;
   if (&scene != m.preloadedScene || scene.name() != m.preloadedSceneName) {
     m.preloadedScene = &scene;
     m.preloadedSceneName = scene.name();
     m.warmUpDue = m.software;
     // With a warm-up this frame, its pictures are read after it, not while it compiles.
-    m.preloadAfterWarmUp = m.warmUpDue && anyOnScreen;
-    if (!m.preloadAfterWarmUp) m.preloadTextures(scene);
+    preloadAfterWarmUp = m.warmUpDue && anyOnScreen;
+    if (!preloadAfterWarmUp) m.preloadTextures(scene);
   }
   m.meshDraws = 0;
   // At a lower scale the screen's cameras draw into a smaller picture of their own, stretched
@@ -576,8 +577,7 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
     probe::Scope p("3D warm-up", true);
     m.warmUpScene(cameras, framebuffer);
     m.meshDraws = 0;  // what the frame itself draws
-    if (m.preloadAfterWarmUp) m.preloadTextures(scene);
-    m.preloadAfterWarmUp = false;
+    if (preloadAfterWarmUp) m.preloadTextures(scene);
   }
   for (Camera* c : cameras) {
     probe::Scope p(c->targetTexture() != 0 ? "3D to texture" : "3D", true);

@@ -214,7 +214,7 @@ struct GlRenderer::Impl {
   void uploadReadyTexture();
   const gl::Texture& storeTexture(const std::string& path, const std::string& file, gl::Picture& picture);
   gl::PictureLoader pictures;
-  std::unordered_set<std::string> onDemandPictures;
+  std::unordered_set<std::string> onDemandPictures;  // requested by readyTexture, not taken yet
 
   // --- the programs a scene draws with, built before its pictures (GlRenderer.cpp) ---
   /// On a software renderer, every program variant a frame needs is compiled as it is first drawn,
@@ -228,9 +228,8 @@ struct GlRenderer::Impl {
   const gl::Texture& standIn(const std::string& file);
   bool software = false;  // drawn by a software renderer
   bool warmingUp = false;
-  bool warmUpDue = false;
-  bool preloadAfterWarmUp = false;
-  std::unordered_map<int, gl::Texture> standIns;  // requested by readyTexture, not taken yet
+  bool warmUpDue = false;  // a scene came whose first frame with a camera on screen warms up
+  std::unordered_map<int, gl::Texture> standIns;  // by standIn's key
   const Scene* preloadedScene = nullptr;
   std::string preloadedSceneName;
 };
