@@ -20,9 +20,24 @@
 
 namespace kg::gl {
 
+namespace {
+// fontconfig's configuration and its font list, read once for the process: reading them costs
+// about 4 ms (every file under /etc/fonts parsed again), and the texts ask for three fonts as
+// the first frame is drawn. Kept to the end; nothing in the game changes the fonts installed.
+FcConfig* fontConfig() {
+  static const struct Config {
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    ~Config() {
+      if (config) FcConfigDestroy(config);
+    }
+  } loaded;
+  return loaded.config;
+}
+}  // namespace
+
 std::vector<std::string> fontCandidates(const char* pattern, std::size_t limit) {
   std::vector<std::string> files;
-  FcConfig* config = FcInitLoadConfigAndFonts();
+  FcConfig* config = fontConfig();
   if (!config) return files;
   if (FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern))) {
     FcConfigSubstitute(config, pat, FcMatchPattern);
@@ -46,7 +61,6 @@ std::vector<std::string> fontCandidates(const char* pattern, std::size_t limit) 
     }
     FcPatternDestroy(pat);
   }
-  FcConfigDestroy(config);
   return files;
 }
 
