@@ -13,6 +13,7 @@
 #include "platform/audio/Audio.h"
 #include "platform/audio/MixerBackend.h"
 #include "platform/core/Log.h"
+#include "platform/core/Memory.h"
 #include "platform/resources/Resources.h"
 #include "platform/window/Window.h"
 
@@ -27,6 +28,7 @@ constexpr const char* kStartupScene = "0";
 }
 
 int main(int argc, char** argv) {
+  kg::useOneHeap();
   kg::AppOptions options;
   try {
     options = kg::parseCommandLine(argc, argv);

@@ -88,11 +88,14 @@ struct ChannelUse {
   bool loop = false;
 };
 
-// A sound file decoded to samples in the mixer's own format, ready to be handed to a channel;
-// empty with `error` set when the file cannot be decoded.
+// A sound file decoded to samples in its own format (`format`, `rate` Hz, `channels`); empty
+// with `error` set when the file cannot be decoded.
 struct Pcm {
   std::vector<Uint8> samples;
   std::string error;
+  SDL_AudioFormat format = AUDIO_S16SYS;
+  int rate = 0;
+  int channels = 0;
 };
 
 // The format the mixer plays, as the device was opened with.
@@ -124,9 +127,10 @@ bool convert(std::vector<Uint8>& data, SDL_AudioFormat from, int channels, int r
   return true;
 }
 
-// Decodes a WAV with SDL's own reader or an Ogg Vorbis stream with libvorbisfile. Neither
-// touches the mixer, so this may run on any thread while the mixer plays.
-Pcm decode(const std::string& file, const OutputFormat& out) {
+// Decodes a WAV with SDL's own reader or an Ogg Vorbis stream with libvorbisfile, to the
+// file's own sample format. Neither touches the mixer, so this may run on any thread while the
+// mixer plays.
+Pcm decode(const std::string& file) {
   Pcm pcm;
   char magic[4] = {};
   if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
@@ -159,7 +163,9 @@ Pcm decode(const std::string& file, const OutputFormat& out) {
     }
     ov_clear(&vf);
     if (pcm.error.empty() && (channels <= 0 || rate <= 0)) pcm.error = "its Vorbis headers give no format";
-    if (pcm.error.empty()) convert(pcm.samples, AUDIO_S16SYS, channels, rate, out, pcm.error);
+    pcm.format = AUDIO_S16SYS;
+    pcm.rate = rate;
+    pcm.channels = channels;
   } else {
     SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
@@ -170,27 +176,39 @@ Pcm decode(const std::string& file, const OutputFormat& out) {
     }
     pcm.samples.assign(buffer, buffer + bytes);
     SDL_FreeWAV(buffer);
-    convert(pcm.samples, wav.format, wav.channels, wav.freq, out, pcm.error);
+    pcm.format = wav.format;
+    pcm.rate = wav.freq;
+    pcm.channels = wav.channels;
   }
-  // Whole sample frames only: the mixer plays what it is given to the last byte.
-  const std::size_t frame = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(out.format) / 8 * out.channels);
-  if (pcm.error.empty() && frame > 0) pcm.samples.resize(pcm.samples.size() / frame * frame);
   if (pcm.error.empty() && pcm.samples.empty()) pcm.error = "it holds no samples";
   if (!pcm.error.empty()) pcm.samples.clear();
   return pcm;
 }
 
+// The decoded samples in the mixer's format, ready to be handed to a channel; empty with
+// `error` set when they cannot be converted.
+void toOutputFormat(Pcm& pcm, const OutputFormat& out) {
+  if (pcm.error.empty()) convert(pcm.samples, pcm.format, pcm.channels, pcm.rate, out, pcm.error);
+  // Whole sample frames only: the mixer plays what it is given to the last byte.
+  const std::size_t frame = static_cast<std::size_t>(SDL_AUDIO_BITSIZE(out.format) / 8 * out.channels);
+  if (pcm.error.empty() && frame > 0) pcm.samples.resize(pcm.samples.size() / frame * frame);
+  if (pcm.error.empty() && pcm.samples.empty()) pcm.error = "it holds no samples";
+  if (!pcm.error.empty()) pcm.samples.clear();
+  pcm.samples.shrink_to_fit();
+  pcm.format = out.format;
+  pcm.rate = out.frequency;
+  pcm.channels = out.channels;
+}
+
 // Decodes sound files one after another on its own thread, so loading a scene's clips does
 // not hold up the frames and the first play of a sound does not stall one. The worker makes
-// no mixer call (SDL_mixer is not safe to call from two threads); the main thread wraps the
-// samples into a chunk.
+// no mixer call (SDL_mixer is not safe to call from two threads). The samples wait in their
+// own format (the game's sounds are mono: half the size of the mixer's stereo); the main
+// thread converts them when the sound first plays, which is a copy for a sound at the mixer's
+// rate, and wraps them into a chunk.
 class Decoder {
  public:
   ~Decoder() { stop(); }
-
-  /// The format to decode to; set before the first request.
-  void setFormat(const OutputFormat& format) { format_ = format; }
-  const OutputFormat& format() const { return format_; }
 
   std::shared_future<Pcm> request(const std::string& file) {
     std::promise<Pcm> promise;
@@ -199,7 +217,7 @@ class Decoder {
     // An SDL thread, so SDL frees what it keeps for the thread (its error text) when it ends.
     if (!thread_) thread_ = SDL_CreateThread(&Decoder::run, "sounds", this);
     if (!thread_) {  // no thread to be had: decode here and now
-      promise.set_value(decode(file, format_));
+      promise.set_value(decode(file));
       return f;
     }
     queue_.emplace_back(file, std::move(promise));
@@ -236,7 +254,7 @@ class Decoder {
         job = std::move(queue_.front());
         queue_.pop_front();
       }
-      job.second.set_value(decode(job.first, format_));
+      job.second.set_value(decode(job.first));
     }
   }
 
@@ -245,7 +263,6 @@ class Decoder {
   std::deque<std::pair<std::string, std::promise<Pcm>>> queue_;
   SDL_Thread* thread_ = nullptr;
   bool stopping_ = false;
-  OutputFormat format_;
 };
 
 // A decoded clip as the mixer plays it: the chunk points into `pcm`, which it does not own.
@@ -270,6 +287,7 @@ struct MixerBackend::Impl {
   // Decodes under way, by file.
   std::unordered_map<std::string, std::shared_future<Pcm>> pending;
   Decoder decoder;
+  OutputFormat output;  // as the device was opened
   // Music files opened for streaming, by file; null when it cannot be opened (warned once).
   std::unordered_map<std::string, MusicPtr> musics;
   std::array<ChannelUse, kChannels> uses{};
@@ -307,8 +325,9 @@ struct MixerBackend::Impl {
         pcm = p->second.get();  // decoded by now, or waited for here
         pending.erase(p);
       } else {
-        pcm = decode(clip.file(), decoder.format());
+        pcm = decode(clip.file());
       }
+      toOutputFormat(pcm, output);
       if (pcm.error.empty()) {
         sound.pcm = std::move(pcm.samples);
         sound.chunk.reset(Mix_QuickLoad_RAW(sound.pcm.data(), static_cast<Uint32>(sound.pcm.size())));
@@ -443,7 +462,7 @@ bool MixerBackend::open() {
   SDL_AudioCVT first;
   SDL_BuildAudioCVT(&first, AUDIO_S16SYS, 1, 22050, format.format, static_cast<Uint8>(format.channels),
                     format.frequency);
-  impl_->decoder.setFormat(format);
+  impl_->output = format;
   gFade.channels = std::max(format.channels, 1);
   Mix_AllocateChannels(kChannels);
   for (auto& owner : gOwner) owner.store(0);

@@ -10,7 +10,8 @@
 namespace kg {
 
 /// Plays clips on SDL2_mixer's channels. Each sound file is decoded once (WAV or Ogg Vorbis),
-/// on a worker thread as soon as the game loads its clip, and kept until the backend goes.
+/// on a worker thread as soon as the game loads its clip, to its own sample format; the first
+/// time it plays it is converted to the device's format, and kept so until the backend goes.
 /// Music (clips under "Musics/") is streamed from its file as it plays, one track at a time: a
 /// new track replaces the one playing. When every channel is busy the oldest one-shot is cut
 /// to make room (a looping voice is never cut; with only looping voices left, the new voice is

@@ -1,3 +1,4 @@
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -242,6 +244,74 @@ TEST_F(MixerTest, EndingTheGameFadesTheSoundOutAndTheDeviceOpensAgainAfter) {
   auto again = openMixer();
   const kg::VoiceId beep = again->play(*again->loadClip("Sounds/beep"), 1.0f, false);
   EXPECT_TRUE(again->isPlaying(beep));
+}
+
+// Sounds wait decoded in their own format and are converted for the device when they first
+// play. What reaches the device (SDL's file driver writes every sample the mixer sends) is,
+// sample for sample, SDL's own conversion of the file to the device's 44.1 kHz stereo.
+TEST_F(MixerTest, ASoundReachesTheDeviceExactlyAsConvertedFromItsFile) {
+  const fs::path out = dir / "device.raw";
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  struct Case {
+    const char* name;
+    kg::assetgen::WavFormat format;
+  };
+  for (const Case& c : {Case{"mono44", {44100, 1, 16}}, Case{"mono22", {22050, 1, 16}}, Case{"stereo8", {11025, 2, 8}}}) {
+    SCOPED_TRACE(c.name);
+    const std::size_t frames = static_cast<std::size_t>(0.25 * c.format.rate);
+    kg::assetgen::Buffer tone(frames * static_cast<std::size_t>(c.format.channels));
+    for (std::size_t i = 0; i < tone.size(); ++i)
+      tone[i] = 0.1f + 0.4f * static_cast<float>(std::sin(0.07 * double(i / c.format.channels) + double(i % 2)));
+    const fs::path file = dir / "Sounds" / (std::string(c.name) + ".wav");
+    std::ofstream(file, std::ios::binary) << kg::assetgen::wavBytes(tone, c.format);
+
+    // What SDL makes of the file for the device.
+    SDL_AudioSpec spec{};
+    Uint8* buffer = nullptr;
+    Uint32 bytes = 0;
+    ASSERT_NE(SDL_LoadWAV(file.c_str(), &spec, &buffer, &bytes), nullptr) << SDL_GetError();
+    SDL_AudioCVT cvt;
+    ASSERT_GE(SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, 44100), 0);
+    std::vector<Uint8> converted(buffer, buffer + bytes);
+    SDL_FreeWAV(buffer);
+    if (cvt.needed) {
+      cvt.len = static_cast<int>(converted.size());
+      converted.resize(converted.size() * static_cast<std::size_t>(cvt.len_mult));
+      cvt.buf = converted.data();
+      ASSERT_EQ(SDL_ConvertAudio(&cvt), 0) << SDL_GetError();
+      converted.resize(static_cast<std::size_t>(cvt.len_cvt));
+    }
+    std::vector<std::int16_t> expected(converted.size() / 2 / 2 * 2);
+    std::memcpy(expected.data(), converted.data(), expected.size() * 2);
+
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    {
+      auto audio = openMixer();
+      ASSERT_STREQ(audio->backend().name(), "SDL2_mixer");
+      kg::AudioClip* clip = audio->loadClip(std::string("Sounds/") + c.name);  // decoded ahead from here
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const kg::VoiceId voice = audio->play(*clip, 1.0f, false);
+      EXPECT_TRUE(waitForEnd(*audio, voice, 2.0));
+      audio->shutDown();
+    }
+    std::ifstream in(out, std::ios::binary);
+    std::vector<std::int16_t> heard;
+    for (std::int16_t s; in.read(reinterpret_cast<char*>(&s), sizeof s);) heard.push_back(s);
+    // The tone starts off silence (0.1 + 0.4 sin 1 on the right), so its first sound lines the two up.
+    const auto firstHeard = std::find_if(heard.begin(), heard.end(), [](std::int16_t s) { return s != 0; });
+    const auto firstMade = std::find_if(expected.begin(), expected.end(), [](std::int16_t s) { return s != 0; });
+    ASSERT_NE(firstMade, expected.end());
+    ASSERT_NE(firstHeard, heard.end()) << "the device heard nothing";
+    const auto offset = (firstHeard - heard.begin()) - (firstMade - expected.begin());
+    ASSERT_GE(offset, 0);
+    ASSERT_EQ(offset % 2, 0) << "left and right swapped";
+    ASSERT_GE(heard.size(), static_cast<std::size_t>(offset) + expected.size()) << "the sound was cut short";
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      if (heard[static_cast<std::size_t>(offset) + i] != expected[i]) ++differing;
+    EXPECT_EQ(differing, 0u) << "of " << expected.size() << " samples";
+  }
+  unsetenv("SDL_DISKAUDIOFILE");
 }
 
 TEST_F(MixerTest, UnknownDriverFallsBackToSilenceWithOneWarning) {

@@ -437,6 +437,10 @@ void GlRenderer::Impl::warmUpScene(const std::vector<Camera*>& cameras, GLuint w
   screenFramebuffer = framebuffer;
   screenWidth = width;
   screenHeight = height;
+  if (scaled.framebuffer) {  // and the program that puts a scaled picture on the screen
+    glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
+    stretchPicture(scaled, w, h);
+  }
   gl::deleteTexture(scaled);
   // Nothing of it stays on screen for a camera that does not clear.
   glBindFramebuffer(GL_FRAMEBUFFER, windowFramebuffer);
@@ -588,7 +592,8 @@ void GlRenderer::drawFrame(Scene& scene, unsigned framebuffer, int width, int he
     m.screenWidth = width;
     m.screenHeight = height;
     probe::Scope p("3D stretched", true);
-    m.stretchScenePicture(width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.screenFramebuffer);
+    m.stretchPicture(m.sceneBuffer, width, height);
   }
 
   {
@@ -630,8 +635,7 @@ bool GlRenderer::Impl::useSceneBuffer(int width, int height) {
   return true;
 }
 
-void GlRenderer::Impl::stretchScenePicture(int width, int height) {
-  glBindFramebuffer(GL_FRAMEBUFFER, screenFramebuffer);
+void GlRenderer::Impl::stretchPicture(const gl::Texture& picture, int width, int height) {
   glViewport(0, 0, width, height);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
@@ -640,7 +644,7 @@ void GlRenderer::Impl::stretchScenePicture(int width, int height) {
   glUseProgram(stretchProgram->id());
   glBindVertexArray(spriteVao);  // no attributes: the corners come from the vertex number
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, sceneBuffer.name);
+  glBindTexture(GL_TEXTURE_2D, picture.name);
   glBindSampler(0, plainSampler);  // filtered, no mipmaps
   glDrawArrays(GL_TRIANGLES, 0, 3);
   glBindVertexArray(0);

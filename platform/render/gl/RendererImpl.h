@@ -201,8 +201,8 @@ struct GlRenderer::Impl {
   /// Makes the scaled picture for a screen of `width` x `height`; false when the driver cannot
   /// draw into it (the scene is then drawn at full size).
   bool useSceneBuffer(int width, int height);
-  /// The scaled picture over the whole screen framebuffer, filtered.
-  void stretchScenePicture(int width, int height);
+  /// `picture` (the scaled picture) over the bound framebuffer's `width` x `height`, filtered.
+  void stretchPicture(const gl::Texture& picture, int width, int height);
 
   // --- pictures decoded ahead (GlRenderer.cpp) ---
   /// Starts decoding, on a worker, every picture the scene's renderers, images and particles
@@ -220,8 +220,9 @@ struct GlRenderer::Impl {
   /// On a software renderer, every program variant a frame needs is compiled as it is first drawn,
   /// and the compiler's code and work memory come on top of the pictures loaded in that frame. So
   /// the first frame of a scene draws its cameras beforehand at a 32nd of the size, into a corner
-  /// of the window and into a small picture like the scene's own at a lower scale, with stand-ins
-  /// for the pictures not loaded yet; the compiler's code is handed back before the pictures come.
+  /// of the window and into a small picture like the scene's own at a lower scale, which is
+  /// stretched into that corner as the scaled picture is onto the screen, with stand-ins for the
+  /// pictures not loaded yet; the compiler's code is handed back before the pictures come.
   void warmUpScene(const std::vector<Camera*>& cameras, GLuint windowFramebuffer);
   /// A tiny mipmapped texture in the format, and with the power-of-two sides or not, that `file`
   /// would have (what the software renderer's variants are chosen by).
