@@ -319,6 +319,9 @@ void WorldImpl::collectContactTouches(std::vector<Touch>& out) {
     // Two resting objects touch where they touched last tick: keep those pairs without
     // sorting and merging their points again.
     const bool still = stillInTick(*t0) && stillInTick(*t1);
+    // The points of one manifold mostly join the same two colliders: one look-up serves them.
+    const ColliderState* keptA = nullptr;
+    const ColliderState* keptB = nullptr;
     for (int k = 0; k < points; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() >= kTouchDistance && pt.getAppliedImpulse() <= 0.0f) continue;
@@ -328,10 +331,13 @@ void WorldImpl::collectContactTouches(std::vector<Touch>& out) {
       if (a->owner && a->owner == b->owner) continue;
       if (!isDynamic(a->owner) && !isDynamic(b->owner)) continue;
       if (still) {
+        if (a == keptA && b == keptB) continue;  // marked seen at an earlier point
         const auto known = pairs_.find(a->serial < b->serial ? PairKey{a->serial, b->serial} : PairKey{b->serial, a->serial});
         if (known != pairs_.end() && !known->second.trigger) {
           known->second.absentTicks = 0;
           known->second.seenTick = tickCount_;
+          keptA = a;
+          keptB = b;
           continue;
         }
       }
@@ -579,6 +585,7 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
       record = nullptr;
     }
     // Trigger with trigger: each pair once, and two static ones never.
+    if (!bodyTriggers) continue;
     for (std::size_t k = i + 1; k < triggers.size(); ++k)
       if (t.onBody || triggers[k].onBody) test(t, triggers[k]);
   }
@@ -717,7 +724,9 @@ void WorldImpl::deliver(const std::vector<Event>& events) {
 
 void WorldImpl::writeBack() {
   // Parents before children, so a child's transform is written last and read back exactly.
-  std::vector<std::pair<int, BodyState*>> order;
+  std::vector<std::pair<int, BodyState*>>& order = writeOrder_;
+  order.clear();
+  const bool wasFlushed = flushWouldChangeNothing();
   for (BodyState* b : bodyList()) {
     if (!b->inWorld || (b->body->isKinematic() && !b->writeBack)) continue;
     // Neither the simulated pose nor the transforms changed since it was last written: writing
@@ -746,6 +755,23 @@ void WorldImpl::writeBack() {
   // Stamped after every write, so a body written before another's parent moved is written again.
   const std::uint64_t now = Transform::revision();
   for (auto& [depth, b] : order) b->writtenAt = now;
+  // A flush now would read back the poses just written and find each as the body left it: the
+  // colliders keep their owners, chains and scales (a move changes no scale), every written
+  // body's transform holds its lastPos and lastRot. That holds unless a written body carries
+  // triggers (a flush places those again) or another body below it (whose pose the write
+  // moved), so only then is the world still taken as flushed.
+  if (wasFlushed && !order.empty() && writtenLeavesFlushed(order)) flushedRevision_ = Transform::watchedRevision();
+}
+
+bool WorldImpl::writtenLeavesFlushed(const std::vector<std::pair<int, BodyState*>>& written) {
+  for (const auto& [depth, b] : written)
+    if (!b->triggers.empty()) return false;
+  for (BodyState* other : bodyList()) {
+    for (const Transform* t = other->body->transform().parent(); t; t = t->parent())
+      for (const auto& [depth, b] : written)
+        if (t == &b->body->transform()) return false;
+  }
+  return true;
 }
 
 // ----------------------------------------------------------------------------------------

@@ -205,8 +205,7 @@ class WorldImpl {
   /// gone or changed shape.
   std::uint64_t revision(std::uint32_t layerMask) const {
     std::uint64_t sum = 0;
-    for (int layer = 0; layer < 32; ++layer)
-      if (layerMask & (1u << layer)) sum += layerRevisions_[layer];
+    for (std::uint32_t m = layerMask; m != 0; m &= m - 1) sum += layerRevisions_[std::countr_zero(m)];
     return sum;
   }
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
@@ -301,8 +300,7 @@ class WorldImpl {
   bool aabbsStale_ = true;
   /// Something on these layers moved, came or went.
   void moved(std::uint32_t layers) {
-    for (int layer = 0; layer < 32; ++layer)
-      if (layers & (1u << layer)) ++layerRevisions_[layer];
+    for (std::uint32_t m = layers; m != 0; m &= m - 1) ++layerRevisions_[std::countr_zero(m)];
     aabbsStale_ = true;
   }
   void moved(const ColliderState& c) { moved(1u << c.collider->gameObject().layer()); }
@@ -359,6 +357,8 @@ class WorldImpl {
     Quat localRot;
   };
   std::vector<SavedPose> savedPoses_;  // simulated poses while drawn ones are shown
+  std::vector<std::pair<int, BodyState*>> writeOrder_;  // writeBack's, kept for its storage
+  bool writtenLeavesFlushed(const std::vector<std::pair<int, BodyState*>>& written);
 };
 
 }  // namespace kg::detail
