@@ -961,6 +961,43 @@ class RayWalk : public btBroadphaseRayCallback {
 
 }  // namespace
 
+const std::vector<btCollisionObject*>* WorldImpl::rayBoxes(std::uint32_t layerMask, bool hitTriggers) {
+  // Whatever changes which objects are in the world, their roles, shapes or layers grows one of
+  // these; the boxes' own moves do not matter (each is met where it is).
+  const std::uint64_t layout[4] = {triggerLayout_, roleRevision_, membership_, GameObject::layerRevision()};
+  for (RayBoxes& r : rayBoxes_)
+    if (r.mask == layerMask && r.hitTriggers == hitTriggers && std::equal(layout, layout + 4, r.layout))
+      return r.usable ? &r.objects : nullptr;
+  if (rayBoxes_.size() >= kRayBoxMasks) rayBoxes_.erase(rayBoxes_.begin());
+  RayBoxes& r = rayBoxes_.emplace_back();
+  r.mask = layerMask;
+  r.hitTriggers = hitTriggers;
+  std::copy(layout, layout + 4, r.layout);
+  auto onMask = [&](const ColliderState& c) { return (layerMask & (1u << c.collider->gameObject().layer())) != 0; };
+  int inWorld = 0;
+  bool usable = true;
+  for (BodyState* b : bodyList()) {
+    if (!b->inWorld) continue;
+    ++inWorld;
+    for (const ColliderState* c : b->solids) usable = usable && !onMask(*c);
+  }
+  for (auto& [serial, c] : colliders_) {
+    if (c->role == ObjectRole::None || !c->object) continue;
+    ++inWorld;
+    if (!onMask(*c)) continue;
+    if (c->role != ObjectRole::StaticSolid) {
+      usable = usable && !hitTriggers;  // a trigger the ray skips anyway, or one it may hit
+      continue;
+    }
+    if (c->object->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) usable = false;
+    r.objects.push_back(c->object.get());
+  }
+  // Anything else in the broadphase, or any hit a box walk could not find: the walk it is.
+  r.usable = usable && inWorld == world_->getNumCollisionObjects();
+  if (!r.usable) r.objects.clear();
+  return r.usable ? &r.objects : nullptr;
+}
+
 bool WorldImpl::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
                         bool hitTriggers) {
   const float len = glm::length(direction);
@@ -972,7 +1009,12 @@ bool WorldImpl::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxD
   const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
   RayCallback cb(toBt(dir), length, layerMask, hitTriggers);
   RayWalk walk(from, to, cb);
-  broadphase_->rayTest(from, to, walk);
+  if (const std::vector<btCollisionObject*>* boxes = rayBoxes(layerMask, hitTriggers)) {
+    // Only fixed boxes can be hit: each is met exactly, as the broadphase walk would meet it.
+    for (btCollisionObject* obj : *boxes) walk.process(obj->getBroadphaseHandle());
+  } else {
+    broadphase_->rayTest(from, to, walk);
+  }
   if (!cb.best) return false;
   hit.distance = cb.m_closestHitFraction * length;
   hit.point = origin + dir * hit.distance;

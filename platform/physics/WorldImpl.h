@@ -358,6 +358,18 @@ class WorldImpl {
   };
   std::vector<SavedPose> savedPoses_;  // simulated poses while drawn ones are shown
   std::vector<std::pair<int, BodyState*>> writeOrder_;  // writeBack's, kept for its storage
+  // The fixed boxes a ray on a layer mask can hit, when nothing else on those layers can be hit
+  // (usable); worked out again when the world's layout changes. A few masks are kept.
+  struct RayBoxes {
+    std::uint32_t mask = 0;
+    bool hitTriggers = false;
+    bool usable = false;
+    std::uint64_t layout[4] = {};
+    std::vector<btCollisionObject*> objects;
+  };
+  static constexpr std::size_t kRayBoxMasks = 4;
+  std::vector<RayBoxes> rayBoxes_;
+  const std::vector<btCollisionObject*>* rayBoxes(std::uint32_t layerMask, bool hitTriggers);
   bool writtenLeavesFlushed(const std::vector<std::pair<int, BodyState*>>& written);
 };
 
