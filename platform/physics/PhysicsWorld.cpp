@@ -229,7 +229,10 @@ void WorldImpl::step(float dt) {
     if (!b->inWorld) continue;
     b->rb->clearForces();
     if (b->body->isKinematic()) {
-      if (!(b->rb->getWorldTransform() == b->kinTarget)) moved(*b);
+      if (!(b->rb->getWorldTransform() == b->kinTarget)) {
+        moved(*b);
+        b->movedOutsideTick = true;  // after this step's last trigger pass
+      }
       b->rb->setWorldTransform(b->kinTarget);
       b->rb->setInterpolationWorldTransform(b->kinTarget);
     }
@@ -248,7 +251,8 @@ void WorldImpl::beginTick(int tick, float h) {
       btTransform t;
       t.setOrigin(b->kinStart.getOrigin().lerp(b->kinTarget.getOrigin(), along));
       t.setRotation(b->kinStart.getRotation().slerp(b->kinTarget.getRotation(), along));
-      if (!(t == rb.getWorldTransform())) moved(*b);
+      b->kinematicMovedInTick = !(t == rb.getWorldTransform());
+      if (b->kinematicMovedInTick) moved(*b);
       rb.setWorldTransform(t);
       b->tickLinVel = rb.getLinearVelocity();
       b->tickAngVel = rb.getAngularVelocity();
@@ -384,9 +388,14 @@ void partsOf(const btCollisionObject& obj, const ObjectTag& tag, std::vector<Par
 }
 
 /// True while the object cannot have moved since the last trigger pass: a static collider,
-/// an unmoved static trigger, or a dynamic body asleep through the tick that nothing moved.
+/// an unmoved static trigger, or a body that nothing moved: a dynamic one asleep through the
+/// tick, a kinematic one that kept its pose.
 bool isStill(const ObjectTag& tag) {
-  if (tag.body) return !tag.body->body->isKinematic() && !tag.body->activeInTick && !tag.body->movedOutsideTick;
+  if (tag.body) {
+    const BodyState& b = *tag.body;
+    const bool keptPose = b.body->isKinematic() ? !b.kinematicMovedInTick : !b.activeInTick;
+    return keptPose && !b.movedOutsideTick;
+  }
   const ColliderState& c = *tag.collider;
   return c.role == ObjectRole::StaticSolid || (c.role == ObjectRole::StaticTrigger && !c.moved);
 }

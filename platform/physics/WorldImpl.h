@@ -100,6 +100,8 @@ struct BodyState {
   bool activeInTick = false;
   // Moved, woken or rebuilt by game code since the last trigger pass (it may be asleep again).
   bool movedOutsideTick = true;
+  // Kinematic: its pose in the current tick is not the one it had in the last.
+  bool kinematicMovedInTick = true;
   // The trigger pass's box of the body, kept while it does not move.
   bool boxKnown = false;
   btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
