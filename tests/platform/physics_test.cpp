@@ -438,6 +438,42 @@ TEST(PhysicsTriggers, ASleepingPinMovedOutAndBackLeavesAndEntersAgain) {
   EXPECT_EQ(zoneLog.entered.size(), 2u);
 }
 
+TEST(PhysicsTriggers, AKinematicBodyHeldStillInAVolumeStaysInItUntilItMovesOut) {
+  PhysicsScene s;
+  GameObject& zone = s.object("zone", {0.0f, 1.0f, 0.0f});
+  auto& box = zone.addComponent<BoxCollider>();
+  box.setSize({2.0f, 2.0f, 2.0f});
+  box.setTrigger(true);
+  auto& log = zone.addComponent<HookLog>();
+  Rigidbody& ball = s.ball({0.0f, 1.0f, -6.0f});
+  ball.setKinematic(true);
+  s.run(0.1f);
+  // In by its transform, held there, nudged within the volume, held again, then out.
+  struct Move {
+    float z;
+    float hold;
+    std::size_t entered, exited;
+  } moves[] = {{0.0f, 1.0f, 1, 0}, {0.3f, 0.5f, 1, 0}, {0.3f, 0.5f, 1, 0}, {4.0f, 0.5f, 1, 1}, {0.0f, 0.5f, 2, 1}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.z);
+    ball.transform().setPosition({0.0f, 1.0f, m.z});
+    s.run(kStep);  // the step carries it there: heard within that step
+    EXPECT_EQ(log.entered.size(), m.entered);
+    EXPECT_EQ(log.exited.size(), m.exited);
+    s.run(m.hold);  // held: nothing more
+    EXPECT_EQ(log.entered.size(), m.entered);
+    EXPECT_EQ(log.exited.size(), m.exited);
+  }
+  // Carried out by a moving parent, the held body leaves too.
+  GameObject& carrier = s.object("carrier", {0.0f, 0.0f, 0.0f});
+  ball.transform().setParent(&carrier.transform(), true);
+  s.run(0.5f);
+  EXPECT_EQ(log.exited.size(), 1u);
+  carrier.transform().setPosition({0.0f, 0.0f, 5.0f});
+  s.run(0.1f);
+  EXPECT_EQ(log.exited.size(), 2u);
+}
+
 TEST(PhysicsTriggers, RackLoweredKinematicallyIntoItsVolumesEntersThemAndStandsWhenReleased) {
   // The pin setter's way: kinematic pins from height 7 down to just below the deck (-0.07),
   // then dynamic again. Each pin has a volume around its spot.
