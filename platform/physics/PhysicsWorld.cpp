@@ -545,7 +545,16 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
     if (!b) continue;
     o.kept = triggersStill && o.still && b->triggerTouchesAt == triggerLayout_;
     if (o.kept) {
-      for (const auto& [x, y] : b->triggerTouches) add(x, y);
+      for (const auto& [x, y] : b->triggerTouches) {
+        // Seen again, as diffPairs would mark it, without a touch to sort and look up there.
+        const auto known = pairs_.find({x->serial, y->serial});
+        if (known != pairs_.end() && known->second.trigger) {
+          known->second.absentTicks = 0;
+          known->second.seenTick = tickCount_;
+        } else {
+          add(x, y);
+        }
+      }
     } else {
       b->triggerTouches.clear();
       b->triggerTouchesAt = bodyTriggers ? 0 : triggerLayout_;
@@ -970,6 +979,10 @@ class RayWalk : public btBroadphaseRayCallback {
 
 }  // namespace
 
+/// How far beyond its ends a ray's box reaches when boxes are passed over by their
+/// broadphase boxes (world units; the exact test's rounding is below 1e-4 here).
+constexpr btScalar kRayBoxSlack = 0.01f;
+
 const std::vector<btCollisionObject*>* WorldImpl::rayBoxes(std::uint32_t layerMask, bool hitTriggers) {
   // Whatever changes which objects are in the world, their roles, shapes or layers grows one of
   // these; the boxes' own moves do not matter (each is met where it is).
@@ -1020,7 +1033,19 @@ bool WorldImpl::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxD
   RayWalk walk(from, to, cb);
   if (const std::vector<btCollisionObject*>* boxes = rayBoxes(layerMask, hitTriggers)) {
     // Only fixed boxes can be hit: each is met exactly, as the broadphase walk would meet it.
-    for (btCollisionObject* obj : *boxes) walk.process(obj->getBroadphaseHandle());
+    // A box whose broadphase box (the shape's, or larger) lies wholly to one side of the ray's
+    // box, grown by far more than any rounding of the exact test, cannot be met: passed over.
+    const btVector3 slack(kRayBoxSlack, kRayBoxSlack, kRayBoxSlack);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    lo -= slack;
+    hi += slack;
+    for (btCollisionObject* obj : *boxes) {
+      const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
+      if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+      walk.process(proxy);
+    }
   } else {
     broadphase_->rayTest(from, to, walk);
   }
