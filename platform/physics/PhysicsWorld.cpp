@@ -593,19 +593,21 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
       }
     }
   };
-  for (std::size_t i = 0; i < triggers.size(); ++i) {
-    const Candidate& t = triggers[i];
-    for (const Candidate& o : others) {
+  // The touches come out in whatever order; the merge puts them in key order (each pair once).
+  for (const Candidate& o : others) {
+    if (o.kept) continue;
+    record = o.tag->body && !bodyTriggers ? &o.tag->body->triggerTouches : nullptr;
+    for (const Candidate& t : triggers) {
       if (!o.onBody && !t.onBody) continue;  // static solids meet only triggers on bodies
-      if (o.kept || !TestAabbAgainstAabb2(*t.lo, *t.hi, *o.lo, *o.hi)) continue;
-      record = o.tag->body && !bodyTriggers ? &o.tag->body->triggerTouches : nullptr;
-      test(t, o);
-      record = nullptr;
+      if (TestAabbAgainstAabb2(*t.lo, *t.hi, *o.lo, *o.hi)) test(t, o);
     }
-    // Trigger with trigger: each pair once, and two static ones never.
-    if (!bodyTriggers) continue;
-    for (std::size_t k = i + 1; k < triggers.size(); ++k)
-      if (t.onBody || triggers[k].onBody) test(t, triggers[k]);
+    record = nullptr;
+  }
+  // Trigger with trigger: each pair once, and two static ones never.
+  if (bodyTriggers) {
+    for (std::size_t i = 0; i < triggers.size(); ++i)
+      for (std::size_t k = i + 1; k < triggers.size(); ++k)
+        if (triggers[i].onBody || triggers[k].onBody) test(triggers[i], triggers[k]);
   }
   for (const Candidate& t : triggers) t.tag->collider->moved = false;
   for (BodyState* b : bodyList()) b->movedOutsideTick = false;
