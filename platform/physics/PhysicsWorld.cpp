@@ -229,7 +229,10 @@ void WorldImpl::step(float dt) {
     if (!b->inWorld) continue;
     b->rb->clearForces();
     if (b->body->isKinematic()) {
-      if (!(b->rb->getWorldTransform() == b->kinTarget)) moved(*b);
+      if (!(b->rb->getWorldTransform() == b->kinTarget)) {
+        moved(*b);
+        b->movedOutsideTick = true;  // after this step's last trigger pass
+      }
       b->rb->setWorldTransform(b->kinTarget);
       b->rb->setInterpolationWorldTransform(b->kinTarget);
     }
@@ -248,7 +251,8 @@ void WorldImpl::beginTick(int tick, float h) {
       btTransform t;
       t.setOrigin(b->kinStart.getOrigin().lerp(b->kinTarget.getOrigin(), along));
       t.setRotation(b->kinStart.getRotation().slerp(b->kinTarget.getRotation(), along));
-      if (!(t == rb.getWorldTransform())) moved(*b);
+      b->kinematicMovedInTick = !(t == rb.getWorldTransform());
+      if (b->kinematicMovedInTick) moved(*b);
       rb.setWorldTransform(t);
       b->tickLinVel = rb.getLinearVelocity();
       b->tickAngVel = rb.getAngularVelocity();
@@ -319,6 +323,9 @@ void WorldImpl::collectContactTouches(std::vector<Touch>& out) {
     // Two resting objects touch where they touched last tick: keep those pairs without
     // sorting and merging their points again.
     const bool still = stillInTick(*t0) && stillInTick(*t1);
+    // The points of one manifold mostly join the same two colliders: one look-up serves them.
+    const ColliderState* keptA = nullptr;
+    const ColliderState* keptB = nullptr;
     for (int k = 0; k < points; ++k) {
       const btManifoldPoint& pt = m->getContactPoint(k);
       if (pt.getDistance() >= kTouchDistance && pt.getAppliedImpulse() <= 0.0f) continue;
@@ -328,10 +335,13 @@ void WorldImpl::collectContactTouches(std::vector<Touch>& out) {
       if (a->owner && a->owner == b->owner) continue;
       if (!isDynamic(a->owner) && !isDynamic(b->owner)) continue;
       if (still) {
+        if (a == keptA && b == keptB) continue;  // marked seen at an earlier point
         const auto known = pairs_.find(a->serial < b->serial ? PairKey{a->serial, b->serial} : PairKey{b->serial, a->serial});
         if (known != pairs_.end() && !known->second.trigger) {
           known->second.absentTicks = 0;
           known->second.seenTick = tickCount_;
+          keptA = a;
+          keptB = b;
           continue;
         }
       }
@@ -378,9 +388,14 @@ void partsOf(const btCollisionObject& obj, const ObjectTag& tag, std::vector<Par
 }
 
 /// True while the object cannot have moved since the last trigger pass: a static collider,
-/// an unmoved static trigger, or a dynamic body asleep through the tick that nothing moved.
+/// an unmoved static trigger, or a body that nothing moved: a dynamic one asleep through the
+/// tick, a kinematic one that kept its pose.
 bool isStill(const ObjectTag& tag) {
-  if (tag.body) return !tag.body->body->isKinematic() && !tag.body->activeInTick && !tag.body->movedOutsideTick;
+  if (tag.body) {
+    const BodyState& b = *tag.body;
+    const bool keptPose = b.body->isKinematic() ? !b.kinematicMovedInTick : !b.activeInTick;
+    return keptPose && !b.movedOutsideTick;
+  }
   const ColliderState& c = *tag.collider;
   return c.role == ObjectRole::StaticSolid || (c.role == ObjectRole::StaticTrigger && !c.moved);
 }
@@ -530,7 +545,16 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
     if (!b) continue;
     o.kept = triggersStill && o.still && b->triggerTouchesAt == triggerLayout_;
     if (o.kept) {
-      for (const auto& [x, y] : b->triggerTouches) add(x, y);
+      for (const auto& [x, y] : b->triggerTouches) {
+        // Seen again, as diffPairs would mark it, without a touch to sort and look up there.
+        const auto known = pairs_.find({x->serial, y->serial});
+        if (known != pairs_.end() && known->second.trigger) {
+          known->second.absentTicks = 0;
+          known->second.seenTick = tickCount_;
+        } else {
+          add(x, y);
+        }
+      }
     } else {
       b->triggerTouches.clear();
       b->triggerTouchesAt = bodyTriggers ? 0 : triggerLayout_;
@@ -569,18 +593,21 @@ void WorldImpl::collectTriggerTouches(std::vector<Touch>& out) {
       }
     }
   };
-  for (std::size_t i = 0; i < triggers.size(); ++i) {
-    const Candidate& t = triggers[i];
-    for (const Candidate& o : others) {
+  // The touches come out in whatever order; the merge puts them in key order (each pair once).
+  for (const Candidate& o : others) {
+    if (o.kept) continue;
+    record = o.tag->body && !bodyTriggers ? &o.tag->body->triggerTouches : nullptr;
+    for (const Candidate& t : triggers) {
       if (!o.onBody && !t.onBody) continue;  // static solids meet only triggers on bodies
-      if (o.kept || !TestAabbAgainstAabb2(*t.lo, *t.hi, *o.lo, *o.hi)) continue;
-      record = o.tag->body && !bodyTriggers ? &o.tag->body->triggerTouches : nullptr;
-      test(t, o);
-      record = nullptr;
+      if (TestAabbAgainstAabb2(*t.lo, *t.hi, *o.lo, *o.hi)) test(t, o);
     }
-    // Trigger with trigger: each pair once, and two static ones never.
-    for (std::size_t k = i + 1; k < triggers.size(); ++k)
-      if (t.onBody || triggers[k].onBody) test(t, triggers[k]);
+    record = nullptr;
+  }
+  // Trigger with trigger: each pair once, and two static ones never.
+  if (bodyTriggers) {
+    for (std::size_t i = 0; i < triggers.size(); ++i)
+      for (std::size_t k = i + 1; k < triggers.size(); ++k)
+        if (triggers[i].onBody || triggers[k].onBody) test(triggers[i], triggers[k]);
   }
   for (const Candidate& t : triggers) t.tag->collider->moved = false;
   for (BodyState* b : bodyList()) b->movedOutsideTick = false;
@@ -717,7 +744,9 @@ void WorldImpl::deliver(const std::vector<Event>& events) {
 
 void WorldImpl::writeBack() {
   // Parents before children, so a child's transform is written last and read back exactly.
-  std::vector<std::pair<int, BodyState*>> order;
+  std::vector<std::pair<int, BodyState*>>& order = writeOrder_;
+  order.clear();
+  const bool wasFlushed = flushWouldChangeNothing();
   for (BodyState* b : bodyList()) {
     if (!b->inWorld || (b->body->isKinematic() && !b->writeBack)) continue;
     // Neither the simulated pose nor the transforms changed since it was last written: writing
@@ -746,6 +775,23 @@ void WorldImpl::writeBack() {
   // Stamped after every write, so a body written before another's parent moved is written again.
   const std::uint64_t now = Transform::revision();
   for (auto& [depth, b] : order) b->writtenAt = now;
+  // A flush now would read back the poses just written and find each as the body left it: the
+  // colliders keep their owners, chains and scales (a move changes no scale), every written
+  // body's transform holds its lastPos and lastRot. That holds unless a written body carries
+  // triggers (a flush places those again) or another body below it (whose pose the write
+  // moved), so only then is the world still taken as flushed.
+  if (wasFlushed && !order.empty() && writtenLeavesFlushed(order)) flushedRevision_ = Transform::watchedRevision();
+}
+
+bool WorldImpl::writtenLeavesFlushed(const std::vector<std::pair<int, BodyState*>>& written) {
+  for (const auto& [depth, b] : written)
+    if (!b->triggers.empty()) return false;
+  for (BodyState* other : bodyList()) {
+    for (const Transform* t = other->body->transform().parent(); t; t = t->parent())
+      for (const auto& [depth, b] : written)
+        if (t == &b->body->transform()) return false;
+  }
+  return true;
 }
 
 // ----------------------------------------------------------------------------------------
@@ -935,6 +981,47 @@ class RayWalk : public btBroadphaseRayCallback {
 
 }  // namespace
 
+/// How far beyond its ends a ray's box reaches when boxes are passed over by their
+/// broadphase boxes (world units; the exact test's rounding is below 1e-4 here).
+constexpr btScalar kRayBoxSlack = 0.01f;
+
+const std::vector<btCollisionObject*>* WorldImpl::rayBoxes(std::uint32_t layerMask, bool hitTriggers) {
+  // Whatever changes which objects are in the world, their roles, shapes or layers grows one of
+  // these; the boxes' own moves do not matter (each is met where it is).
+  const std::uint64_t layout[4] = {triggerLayout_, roleRevision_, membership_, GameObject::layerRevision()};
+  for (RayBoxes& r : rayBoxes_)
+    if (r.mask == layerMask && r.hitTriggers == hitTriggers && std::equal(layout, layout + 4, r.layout))
+      return r.usable ? &r.objects : nullptr;
+  if (rayBoxes_.size() >= kRayBoxMasks) rayBoxes_.erase(rayBoxes_.begin());
+  RayBoxes& r = rayBoxes_.emplace_back();
+  r.mask = layerMask;
+  r.hitTriggers = hitTriggers;
+  std::copy(layout, layout + 4, r.layout);
+  auto onMask = [&](const ColliderState& c) { return (layerMask & (1u << c.collider->gameObject().layer())) != 0; };
+  int inWorld = 0;
+  bool usable = true;
+  for (BodyState* b : bodyList()) {
+    if (!b->inWorld) continue;
+    ++inWorld;
+    for (const ColliderState* c : b->solids) usable = usable && !onMask(*c);
+  }
+  for (auto& [serial, c] : colliders_) {
+    if (c->role == ObjectRole::None || !c->object) continue;
+    ++inWorld;
+    if (!onMask(*c)) continue;
+    if (c->role != ObjectRole::StaticSolid) {
+      usable = usable && !hitTriggers;  // a trigger the ray skips anyway, or one it may hit
+      continue;
+    }
+    if (c->object->getCollisionShape()->getShapeType() != BOX_SHAPE_PROXYTYPE) usable = false;
+    r.objects.push_back(c->object.get());
+  }
+  // Anything else in the broadphase, or any hit a box walk could not find: the walk it is.
+  r.usable = usable && inWorld == world_->getNumCollisionObjects();
+  if (!r.usable) r.objects.clear();
+  return r.usable ? &r.objects : nullptr;
+}
+
 bool WorldImpl::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
                         bool hitTriggers) {
   const float len = glm::length(direction);
@@ -946,7 +1033,24 @@ bool WorldImpl::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float maxD
   const btVector3 from = toBt(origin), to = toBt(origin + dir * length);
   RayCallback cb(toBt(dir), length, layerMask, hitTriggers);
   RayWalk walk(from, to, cb);
-  broadphase_->rayTest(from, to, walk);
+  if (const std::vector<btCollisionObject*>* boxes = rayBoxes(layerMask, hitTriggers)) {
+    // Only fixed boxes can be hit: each is met exactly, as the broadphase walk would meet it.
+    // A box whose broadphase box (the shape's, or larger) lies wholly to one side of the ray's
+    // box, grown by far more than any rounding of the exact test, cannot be met: passed over.
+    const btVector3 slack(kRayBoxSlack, kRayBoxSlack, kRayBoxSlack);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    lo -= slack;
+    hi += slack;
+    for (btCollisionObject* obj : *boxes) {
+      const btBroadphaseProxy* proxy = obj->getBroadphaseHandle();
+      if (!TestAabbAgainstAabb2(lo, hi, proxy->m_aabbMin, proxy->m_aabbMax)) continue;
+      walk.process(proxy);
+    }
+  } else {
+    broadphase_->rayTest(from, to, walk);
+  }
   if (!cb.best) return false;
   hit.distance = cb.m_closestHitFraction * length;
   hit.point = origin + dir * hit.distance;

@@ -100,6 +100,8 @@ struct BodyState {
   bool activeInTick = false;
   // Moved, woken or rebuilt by game code since the last trigger pass (it may be asleep again).
   bool movedOutsideTick = true;
+  // Kinematic: its pose in the current tick is not the one it had in the last.
+  bool kinematicMovedInTick = true;
   // The trigger pass's box of the body, kept while it does not move.
   bool boxKnown = false;
   btVector3 boxLo{0, 0, 0}, boxHi{0, 0, 0};
@@ -205,8 +207,7 @@ class WorldImpl {
   /// gone or changed shape.
   std::uint64_t revision(std::uint32_t layerMask) const {
     std::uint64_t sum = 0;
-    for (int layer = 0; layer < 32; ++layer)
-      if (layerMask & (1u << layer)) sum += layerRevisions_[layer];
+    for (std::uint32_t m = layerMask; m != 0; m &= m - 1) sum += layerRevisions_[std::countr_zero(m)];
     return sum;
   }
   int bodyCount() const { return static_cast<int>(bodies_.size()); }
@@ -301,8 +302,7 @@ class WorldImpl {
   bool aabbsStale_ = true;
   /// Something on these layers moved, came or went.
   void moved(std::uint32_t layers) {
-    for (int layer = 0; layer < 32; ++layer)
-      if (layers & (1u << layer)) ++layerRevisions_[layer];
+    for (std::uint32_t m = layers; m != 0; m &= m - 1) ++layerRevisions_[std::countr_zero(m)];
     aabbsStale_ = true;
   }
   void moved(const ColliderState& c) { moved(1u << c.collider->gameObject().layer()); }
@@ -359,6 +359,20 @@ class WorldImpl {
     Quat localRot;
   };
   std::vector<SavedPose> savedPoses_;  // simulated poses while drawn ones are shown
+  std::vector<std::pair<int, BodyState*>> writeOrder_;  // writeBack's, kept for its storage
+  // The fixed boxes a ray on a layer mask can hit, when nothing else on those layers can be hit
+  // (usable); worked out again when the world's layout changes. A few masks are kept.
+  struct RayBoxes {
+    std::uint32_t mask = 0;
+    bool hitTriggers = false;
+    bool usable = false;
+    std::uint64_t layout[4] = {};
+    std::vector<btCollisionObject*> objects;
+  };
+  static constexpr std::size_t kRayBoxMasks = 4;
+  std::vector<RayBoxes> rayBoxes_;
+  const std::vector<btCollisionObject*>* rayBoxes(std::uint32_t layerMask, bool hitTriggers);
+  bool writtenLeavesFlushed(const std::vector<std::pair<int, BodyState*>>& written);
 };
 
 }  // namespace kg::detail

@@ -142,11 +142,19 @@ std::unique_ptr<Component> TypeRegistry::create(std::string_view name) const {
   const TypeInfo& info = get(name);
   auto c = info.create();
   c->type_ = &info;
+  markDefaultHooks(*c);
   return c;
 }
 
 void TypeRegistry::attach(Component& c) const {
   if (!c.type_) c.type_ = find(typeid(c));
+  markDefaultHooks(c);
+}
+
+void TypeRegistry::markDefaultHooks(Component& c) {
+  if (!c.type_) return;
+  if (!c.type_->frameHook) c.noFrameHook_ = true;
+  if (!c.type_->physicsStepHook) c.noPhysicsStepHook_ = true;
 }
 
 }  // namespace kg

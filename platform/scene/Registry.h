@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <variant>
@@ -53,6 +54,10 @@ class TypeInfo {
   std::function<void(Component&, const nlohmann::json&)> configure;
   std::map<std::string, OperationInfo, std::less<>> operations;
   std::map<std::string, FieldInfo, std::less<>> fields;
+  /// Whether the type has its own frame or physics-step hook: a component of a type without
+  /// one is never put on that hook's list.
+  bool frameHook = true;
+  bool physicsStepHook = true;
 
   const OperationInfo* findOperation(std::string_view op) const;
   const FieldInfo* findField(std::string_view field) const;
@@ -75,6 +80,8 @@ class TypeRegistry {
   std::unique_ptr<Component> create(std::string_view name) const;
   /// Attaches the type info of the component's dynamic type, if registered.
   void attach(Component& c) const;
+  /// Marks the hooks the component's registered type leaves as Component's defaults.
+  static void markDefaultHooks(Component& c);
 
  private:
   std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> byName_;
@@ -136,6 +143,9 @@ template <class T>
 TypeBuilder<T> registerType(std::string name) {
   TypeInfo& info = TypeRegistry::instance().add(std::move(name), typeid(T),
                                                 [] { return std::unique_ptr<Component>(new T()); });
+  // Named through T, a hook T and its bases leave alone is still Component's own.
+  info.frameHook = !std::is_same_v<decltype(&T::onFrame), void (Component::*)()>;
+  info.physicsStepHook = !std::is_same_v<decltype(&T::onPhysicsStep), void (Component::*)()>;
   return TypeBuilder<T>(info);
 }
 

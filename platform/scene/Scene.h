@@ -98,8 +98,8 @@ class Scene {
     std::vector<Component*> members;
   };
   HookList frameHooks_, physicsStepHooks_;
-  template <class F>
-  void forEachHooked(HookList& list, F&& fn);
+  template <class F, class NoHook>
+  void forEachHooked(HookList& list, F&& fn, NoHook&& noHook);
   Timers timers_;
   Routines routines_;
   bool loaded_ = false;                     // creation hooks run as objects come alive

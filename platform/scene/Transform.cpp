@@ -76,7 +76,12 @@ Mat4 Transform::localMatrix() const {
 }
 
 Mat4 Transform::localToWorldMatrix() const {
-  return parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
+  // The matrix worked out last time holds while neither this transform nor an ancestor changed.
+  if (worldKnown_ && !changedSince(worldAt_)) return world_;
+  world_ = parent_ ? parent_->localToWorldMatrix() * localMatrix() : localMatrix();
+  worldAt_ = revision();
+  worldKnown_ = true;
+  return world_;
 }
 
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
@@ -90,7 +95,13 @@ void Transform::setPosition(Vec3 p) {
 }
 
 Quat Transform::rotation() const {
-  return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  if (!parent_) return localRotation_;
+  // As with the matrix: kept while neither this transform nor an ancestor changed.
+  if (rotationKnown_ && !changedSince(rotationAt_)) return worldRotation_;
+  worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+  rotationAt_ = revision();
+  rotationKnown_ = true;
+  return worldRotation_;
 }
 
 void Transform::setRotation(Quat q) {

@@ -104,6 +104,14 @@ class Transform {
   Vec3 localPosition_{0.0f};
   Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
   Vec3 localScale_{1.0f};
+  // localToWorldMatrix() as last worked out, at revision worldAt_ (main thread only, like the
+  // rest of a live scene's transforms).
+  mutable bool worldKnown_ = false;
+  mutable bool rotationKnown_ = false;
+  mutable std::uint64_t worldAt_ = 0;
+  mutable std::uint64_t rotationAt_ = 0;
+  mutable Mat4 world_{1.0f};
+  mutable Quat worldRotation_{1.0f, 0.0f, 0.0f, 0.0f};  // rotation() likewise, at rotationAt_
 };
 
 /// Rectangle of an interface element inside its parent's rectangle, in canvas units.

@@ -438,6 +438,42 @@ TEST(PhysicsTriggers, ASleepingPinMovedOutAndBackLeavesAndEntersAgain) {
   EXPECT_EQ(zoneLog.entered.size(), 2u);
 }
 
+TEST(PhysicsTriggers, AKinematicBodyHeldStillInAVolumeStaysInItUntilItMovesOut) {
+  PhysicsScene s;
+  GameObject& zone = s.object("zone", {0.0f, 1.0f, 0.0f});
+  auto& box = zone.addComponent<BoxCollider>();
+  box.setSize({2.0f, 2.0f, 2.0f});
+  box.setTrigger(true);
+  auto& log = zone.addComponent<HookLog>();
+  Rigidbody& ball = s.ball({0.0f, 1.0f, -6.0f});
+  ball.setKinematic(true);
+  s.run(0.1f);
+  // In by its transform, held there, nudged within the volume, held again, then out.
+  struct Move {
+    float z;
+    float hold;
+    std::size_t entered, exited;
+  } moves[] = {{0.0f, 1.0f, 1, 0}, {0.3f, 0.5f, 1, 0}, {0.3f, 0.5f, 1, 0}, {4.0f, 0.5f, 1, 1}, {0.0f, 0.5f, 2, 1}};
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.z);
+    ball.transform().setPosition({0.0f, 1.0f, m.z});
+    s.run(kStep);  // the step carries it there: heard within that step
+    EXPECT_EQ(log.entered.size(), m.entered);
+    EXPECT_EQ(log.exited.size(), m.exited);
+    s.run(m.hold);  // held: nothing more
+    EXPECT_EQ(log.entered.size(), m.entered);
+    EXPECT_EQ(log.exited.size(), m.exited);
+  }
+  // Carried out by a moving parent, the held body leaves too.
+  GameObject& carrier = s.object("carrier", {0.0f, 0.0f, 0.0f});
+  ball.transform().setParent(&carrier.transform(), true);
+  s.run(0.5f);
+  EXPECT_EQ(log.exited.size(), 1u);
+  carrier.transform().setPosition({0.0f, 0.0f, 5.0f});
+  s.run(0.1f);
+  EXPECT_EQ(log.exited.size(), 2u);
+}
+
 TEST(PhysicsTriggers, RackLoweredKinematicallyIntoItsVolumesEntersThemAndStandsWhenReleased) {
   // The pin setter's way: kinematic pins from height 7 down to just below the deck (-0.07),
   // then dynamic again. Each pin has a volume around its spot.
@@ -691,6 +727,52 @@ TEST(PhysicsCasts, RaycastsHonourLayersDistanceTriggersAndStartingInside) {
   EXPECT_EQ(hit.collider->gameObject().name(), "near");
   EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
   EXPECT_FALSE(s.world.linecast({0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 9.0f}, hit));
+}
+
+// A ray on layers where only fixed boxes lie meets them directly; whatever changes what lies on
+// those layers must reach it at once.
+TEST(PhysicsCasts, ARayOnFixedBoxesSeesEveryChangeOfWhatLiesOnItsLayers) {
+  PhysicsScene s;
+  const std::uint32_t ground = 1u << 8;
+  GameObject& low = s.object("low", {0.0f, -0.5f, 0.0f});
+  low.setLayer(8);
+  BoxCollider& lowBox = low.addComponent<BoxCollider>();
+  lowBox.setSize({10.0f, 1.0f, 10.0f});  // top at y = 0
+  GameObject& high = s.object("high", {0.0f, 2.0f, 0.0f});
+  high.setLayer(8);
+  BoxCollider& highBox = high.addComponent<BoxCollider>();
+  highBox.setSize({2.0f, 1.0f, 2.0f});  // top at y = 2.5
+  auto down = [&]() -> std::string {
+    RaycastHit hit;
+    if (!s.world.raycast({0.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, hit, 50.0f, ground)) return "nothing";
+    return hit.collider->gameObject().name() + " at " + std::to_string(std::lround(hit.point.y * 100.0f));
+  };
+  EXPECT_EQ(down(), "high at 250");
+  high.transform().setPosition({0.0f, 4.0f, 0.0f});
+  EXPECT_EQ(down(), "high at 450") << "moved";
+  high.setLayer(3);
+  EXPECT_EQ(down(), "low at 0") << "off the mask";
+  high.setLayer(8);
+  highBox.setTrigger(true);
+  EXPECT_EQ(down(), "low at 0") << "a trigger";
+  RaycastHit hit;
+  ASSERT_TRUE(s.world.raycast({0.0f, 10.0f, 0.0f}, {0.0f, -1.0f, 0.0f}, hit, 50.0f, ground, true));
+  EXPECT_EQ(hit.collider, &highBox) << "a trigger, when asked";
+  highBox.setTrigger(false);
+  highBox.setEnabled(false);
+  EXPECT_EQ(down(), "low at 0") << "switched off";
+  highBox.setEnabled(true);
+  EXPECT_EQ(down(), "high at 450") << "back on";
+  Rigidbody& ball = s.ball({0.0f, 7.0f, 0.0f});
+  ball.setKinematic(true);
+  ball.gameObject().setLayer(8);
+  EXPECT_EQ(down(), "ball at 785") << "a body on the mask";
+  ball.gameObject().setLayer(0);
+  EXPECT_EQ(down(), "high at 450") << "the body off the mask";
+  GameObject& round = s.object("round", {0.0f, 6.0f, 0.0f});
+  round.setLayer(8);
+  round.addComponent<SphereCollider>();  // radius 0.5
+  EXPECT_EQ(down(), "round at 650") << "a fixed shape that is not a box";
 }
 
 // A turned box is met on the face the ray reaches, at the exact distance, with that face's normal.
