@@ -164,33 +164,24 @@ void Scene::forEachLive(F&& fn) {
 
 void Scene::forEachLiveComponent(const std::function<void(Component&)>& fn) { forEachLive(fn); }
 
-template <class F, class NoHook>
-void Scene::forEachHooked(HookList& list, F&& fn, NoHook&& noHook) {
+// A component whose hook is the empty default is dropped from the hook's list, started or not:
+// its registered type says so, or the default marks it as it runs once.
+void Scene::forEachHooked(HookList& list, bool Component::*noHook, void (Component::*hook)()) {
   // Components added by a hook wait for the next pass.
   for (const std::size_t n = components_.size(); list.scanned < n; ++list.scanned)
     list.members.push_back(components_[list.scanned]);
   std::size_t kept = 0;
   for (std::size_t i = 0; i < list.members.size(); ++i) {
     Component* c = list.members[i];
-    const bool hooked = c->started_ && c->isActiveAndEnabled() ? fn(*c) : !noHook(*c);
-    if (hooked) list.members[kept++] = c;
+    if (!(c->*noHook) && c->started_ && c->isActiveAndEnabled()) (c->*hook)();
+    if (!(c->*noHook)) list.members[kept++] = c;
   }
   list.members.resize(kept);
 }
 
-// A component whose hook is the empty default is skipped: its registered type says so, or the
-// default marks it as it runs once; the pass drops it from its list, started or not.
-void Scene::runFrameHooks() {
-  forEachHooked(frameHooks_, [](Component& c) {
-    if (!c.noFrameHook_) c.onFrame();
-    return !c.noFrameHook_;
-  }, [](const Component& c) { return c.noFrameHook_; });
-}
+void Scene::runFrameHooks() { forEachHooked(frameHooks_, &Component::noFrameHook_, &Component::onFrame); }
 void Scene::runPhysicsStepHooks() {
-  forEachHooked(physicsStepHooks_, [](Component& c) {
-    if (!c.noPhysicsStepHook_) c.onPhysicsStep();
-    return !c.noPhysicsStepHook_;
-  }, [](const Component& c) { return c.noPhysicsStepHook_; });
+  forEachHooked(physicsStepHooks_, &Component::noPhysicsStepHook_, &Component::onPhysicsStep);
 }
 
 }  // namespace kg

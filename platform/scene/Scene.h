@@ -98,8 +98,7 @@ class Scene {
     std::vector<Component*> members;
   };
   HookList frameHooks_, physicsStepHooks_;
-  template <class F, class NoHook>
-  void forEachHooked(HookList& list, F&& fn, NoHook&& noHook);
+  void forEachHooked(HookList& list, bool Component::*noHook, void (Component::*hook)());
   Timers timers_;
   Routines routines_;
   bool loaded_ = false;                     // creation hooks run as objects come alive

@@ -11,15 +11,25 @@
 
 namespace kg::gl {
 
-std::vector<std::vector<unsigned char>> pictureLevels(const unsigned char* rgba, int width, int height) {
-  std::vector<std::vector<unsigned char>> levels;
+namespace {
+
+// Turns the rows of RGBA8 pixels upside down where they lie.
+void flipRows(std::vector<unsigned char>& rgba, int width, int height) {
   const std::size_t row = static_cast<std::size_t>(width) * 4;
-  std::vector<unsigned char> flipped(row * static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) {
-    std::memcpy(flipped.data() + row * static_cast<std::size_t>(height - 1 - y), rgba + row * static_cast<std::size_t>(y),
-                row);
+  std::vector<unsigned char> swap(row);
+  for (int y = 0, z = height - 1; y < z; ++y, --z) {
+    unsigned char* a = rgba.data() + row * static_cast<std::size_t>(y);
+    unsigned char* b = rgba.data() + row * static_cast<std::size_t>(z);
+    std::memcpy(swap.data(), a, row);
+    std::memcpy(a, b, row);
+    std::memcpy(b, swap.data(), row);
   }
-  levels.push_back(std::move(flipped));
+}
+
+// The levels of RGBA8 pixels given bottom row first (used up), each made from the last.
+std::vector<std::vector<unsigned char>> levelsOf(std::vector<unsigned char>&& rgba, int width, int height) {
+  std::vector<std::vector<unsigned char>> levels;
+  levels.push_back(std::move(rgba));
   for (int w = width, h = height; w > 1 || h > 1;) {
     levels.push_back(halvePixels(levels.back().data(), w, h, 4));
     w = w > 1 ? w / 2 : 1;
@@ -27,8 +37,6 @@ std::vector<std::vector<unsigned char>> pictureLevels(const unsigned char* rgba,
   }
   return levels;
 }
-
-namespace {
 
 // Each channel to the nearest of its fewer steps, as the driver converts a picture it is given at
 // 8 bits a channel.
@@ -45,6 +53,12 @@ std::vector<unsigned char> pack565(const std::vector<unsigned char>& rgba) {
 }
 
 }  // namespace
+
+std::vector<std::vector<unsigned char>> pictureLevels(const unsigned char* rgba, int width, int height) {
+  std::vector<unsigned char> pixels(rgba, rgba + static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+  flipRows(pixels, width, height);
+  return levelsOf(std::move(pixels), width, height);
+}
 
 std::vector<std::vector<unsigned char>> packedPictureLevels(std::vector<unsigned char>&& rgba, int width, int height) {
   std::vector<std::vector<unsigned char>> levels;
@@ -70,22 +84,11 @@ Picture decodePicture(const std::string& file) {
   p.width = image.width;
   p.height = image.height;
   p.hasAlpha = image.hasAlpha;
-  if (p.hasAlpha) {
-    p.levels = pictureLevels(image.rgba.data(), image.width, image.height);
-    return p;
-  }
-  // Turned bottom row first where it lies, and packed level by level.
-  const std::size_t row = static_cast<std::size_t>(image.width) * 4;
-  std::vector<unsigned char> swap(row);
-  for (int y = 0, z = image.height - 1; y < z; ++y, --z) {
-    unsigned char* a = image.rgba.data() + row * static_cast<std::size_t>(y);
-    unsigned char* b = image.rgba.data() + row * static_cast<std::size_t>(z);
-    std::memcpy(swap.data(), a, row);
-    std::memcpy(a, b, row);
-    std::memcpy(b, swap.data(), row);
-  }
-  p.packed = true;
-  p.levels = packedPictureLevels(std::move(image.rgba), image.width, image.height);
+  // Turned bottom row first where it lies; without alpha, packed level by level.
+  flipRows(image.rgba, image.width, image.height);
+  p.packed = !p.hasAlpha;
+  p.levels = p.packed ? packedPictureLevels(std::move(image.rgba), image.width, image.height)
+                      : levelsOf(std::move(image.rgba), image.width, image.height);
   return p;
 }
 
