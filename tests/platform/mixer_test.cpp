@@ -266,12 +266,12 @@ TEST_F(MixerTest, ASoundReachesTheDeviceExactlyAsConvertedFromItsFile) {
     std::ofstream(file, std::ios::binary) << kg::assetgen::wavBytes(tone, c.format);
 
     // What SDL makes of the file for the device.
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec wav{};
     Uint8* buffer = nullptr;
     Uint32 bytes = 0;
-    ASSERT_NE(SDL_LoadWAV(file.c_str(), &spec, &buffer, &bytes), nullptr) << SDL_GetError();
+    ASSERT_NE(SDL_LoadWAV(file.c_str(), &wav, &buffer, &bytes), nullptr) << SDL_GetError();
     SDL_AudioCVT cvt;
-    ASSERT_GE(SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 2, 44100), 0);
+    ASSERT_GE(SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, 2, 44100), 0);
     std::vector<Uint8> converted(buffer, buffer + bytes);
     SDL_FreeWAV(buffer);
     if (cvt.needed) {

@@ -81,6 +81,14 @@ struct PhysicsScene {
     box.setFriction(friction);
     return box;
   }
+  /// A fixed trigger box of `size` at `pos`, and the log of what enters and leaves it.
+  HookLog& triggerZone(const std::string& name, Vec3 pos, Vec3 size) {
+    GameObject& g = object(name, pos);
+    auto& box = g.addComponent<BoxCollider>();
+    box.setSize(size);
+    box.setTrigger(true);
+    return g.addComponent<HookLog>();
+  }
   Rigidbody& pin(const std::string& name, Vec3 base) {
     GameObject& g = object(name, base);
     auto& hull = g.addComponent<ConvexHullCollider>();
@@ -362,11 +370,7 @@ TEST(PhysicsMaterials, TheWayEachColliderAsksForDecidesThePairsFrictionAndBounce
 
 TEST(PhysicsTriggers, BodyPassingThroughAStaticTriggerEntersAndExitsOnceOnBothSides) {
   PhysicsScene s;
-  GameObject& zone = s.object("endTrigger", {0.0f, 0.85f, 10.0f});
-  auto& box = zone.addComponent<BoxCollider>();
-  box.setSize({6.0f, 3.0f, 2.0f});
-  box.setTrigger(true);
-  auto& zoneLog = zone.addComponent<HookLog>();
+  HookLog& zoneLog = s.triggerZone("endTrigger", {0.0f, 0.85f, 10.0f}, {6.0f, 3.0f, 2.0f});
   // The ball's collider sits on a child of the body: the body's object hears too.
   GameObject& ballObj = s.object("ball", {0.0f, 0.85f, 0.0f});
   auto& rb = ballObj.addComponent<Rigidbody>();
@@ -395,11 +399,7 @@ TEST(PhysicsTriggers, BodyPassingThroughAStaticTriggerEntersAndExitsOnceOnBothSi
 TEST(PhysicsTriggers, PinKnockedOutOfTheVolumeItStartedInExitsOnce) {
   PhysicsScene s;
   s.floor();
-  GameObject& zone = s.object("fallTrigger", {0.0f, 1.5f, 20.0f});
-  auto& box = zone.addComponent<BoxCollider>();
-  box.setSize({1.4f, 3.2f, 1.4f});
-  box.setTrigger(true);
-  auto& zoneLog = zone.addComponent<HookLog>();
+  HookLog& zoneLog = s.triggerZone("fallTrigger", {0.0f, 1.5f, 20.0f}, {1.4f, 3.2f, 1.4f});
   Rigidbody& pin = s.pin("pin3", {0.0f, 0.0f, 20.0f});
   s.run(1.0f);
   EXPECT_EQ(zoneLog.entered, std::vector<std::string>{"pin3"});
@@ -416,11 +416,7 @@ TEST(PhysicsTriggers, PinKnockedOutOfTheVolumeItStartedInExitsOnce) {
 TEST(PhysicsTriggers, ASleepingPinMovedOutAndBackLeavesAndEntersAgain) {
   PhysicsScene s;
   s.floor();
-  GameObject& zone = s.object("fallTrigger", {0.0f, 2.7f, 20.0f});
-  auto& box = zone.addComponent<BoxCollider>();
-  box.setSize({0.55f, 0.4f, 0.55f});
-  box.setTrigger(true);
-  auto& zoneLog = zone.addComponent<HookLog>();
+  HookLog& zoneLog = s.triggerZone("fallTrigger", {0.0f, 2.7f, 20.0f}, {0.55f, 0.4f, 0.55f});
   Rigidbody& pin = s.pin("pin3", {0.0f, 0.0f, 20.0f});
   s.run(1.5f);
   ASSERT_TRUE(pin.isSleeping());
@@ -440,11 +436,7 @@ TEST(PhysicsTriggers, ASleepingPinMovedOutAndBackLeavesAndEntersAgain) {
 
 TEST(PhysicsTriggers, AKinematicBodyHeldStillInAVolumeStaysInItUntilItMovesOut) {
   PhysicsScene s;
-  GameObject& zone = s.object("zone", {0.0f, 1.0f, 0.0f});
-  auto& box = zone.addComponent<BoxCollider>();
-  box.setSize({2.0f, 2.0f, 2.0f});
-  box.setTrigger(true);
-  auto& log = zone.addComponent<HookLog>();
+  HookLog& log = s.triggerZone("zone", {0.0f, 1.0f, 0.0f}, {2.0f, 2.0f, 2.0f});
   Rigidbody& ball = s.ball({0.0f, 1.0f, -6.0f});
   ball.setKinematic(true);
   s.run(0.1f);
@@ -483,11 +475,8 @@ TEST(PhysicsTriggers, RackLoweredKinematicallyIntoItsVolumesEntersThemAndStandsW
   std::vector<HookLog*> logs;
   const auto spots = rackSpots();
   for (std::size_t i = 0; i < spots.size(); ++i) {
-    GameObject& zone = s.object("fallTrigger" + std::to_string(i), spots[i] + Vec3(0.0f, 1.6f, 0.0f));
-    auto& box = zone.addComponent<BoxCollider>();
-    box.setSize({1.3f, 3.2f, 1.3f});
-    box.setTrigger(true);
-    logs.push_back(&zone.addComponent<HookLog>());
+    logs.push_back(
+        &s.triggerZone("fallTrigger" + std::to_string(i), spots[i] + Vec3(0.0f, 1.6f, 0.0f), {1.3f, 3.2f, 1.3f}));
     pins.push_back(&s.pin("pin" + std::to_string(i), spots[i] + Vec3(0.0f, 7.0f, 0.0f)));
     pins.back()->setKinematic(true);
   }
